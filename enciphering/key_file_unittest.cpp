@@ -1,0 +1,183 @@
+#include "enciphering/key_file.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "enciphering/in_out_error.h"
+#include "testing/piped_standard_input.h"
+#include "testing/temp_folder.h"
+
+namespace enciphering {
+namespace {
+
+using testing_support::PipedStandardInput;
+using testing_support::TempFolder;
+
+// Runs `action` and returns the code and message of the EInOutError it raises.
+template <typename Action>
+std::pair<std::int32_t, std::string> FailureOf(Action action) {
+  try {
+    action();
+  } catch (const EInOutError& error) {
+    return {error.ErrorCode(), error.Message()};
+  }
+  return {0, "no failure"};
+}
+
+std::vector<std::int32_t> ReadAll(KeyFile& key_file, int count) {
+  std::vector<std::int32_t> values;
+  for (int i = 0; i < count; ++i) values.push_back(key_file.ReadValue());
+  return values;
+}
+
+TEST(KeyFileTest, DecodesLittleEndianSignedValues) {
+  TempFolder folder;
+  const std::string path = folder.WriteFile("key", {
+      0x05, 0x00, 0x00, 0x00,  // 5
+      0xFF, 0xFF, 0xFF, 0xFF,  // -1
+      0xDC, 0x00, 0x00, 0x00,  // 220
+      0x78, 0x56, 0x34, 0x12,  // 0x12345678
+      0x00, 0x00, 0x00, 0x80,  // INT32_MIN
+      0xFF, 0xFF, 0xFF, 0x7F,  // INT32_MAX
+  });
+  KeyFile key_file;
+  key_file.Open(path);
+  EXPECT_EQ(ReadAll(key_file, 6),
+            (std::vector<std::int32_t>{5, -1, 220, 0x12345678, INT32_MIN, INT32_MAX}));
+  key_file.Close();
+}
+
+TEST(KeyFileTest, ATrailingPartialValueIsTheEndOfTheFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    int whole_values;
+  };
+  const Case cases[] = {
+      {"empty file", {}, 0},
+      {"three bytes", {1, 2, 3}, 0},
+      {"ten bytes", {1, 0, 0, 0, 2, 0, 0, 0, 3, 0}, 2},
+      {"exactly two values", {1, 0, 0, 0, 2, 0, 0, 0}, 2},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    KeyFile key_file;
+    key_file.Open(folder.WriteFile("key", c.bytes));
+    ReadAll(key_file, c.whole_values);
+    EXPECT_EQ(FailureOf([&] { key_file.ReadValue(); }),
+              std::make_pair(kReadBeyondEndOfFile, std::string("Read beyond end of file")))
+        << c.name;
+    key_file.Close();
+  }
+}
+
+TEST(KeyFileTest, OpenFailuresCarryTheirCodeAndMessage) {
+  TempFolder folder;
+  folder.WriteFile("plain-file", {1, 2, 3, 4});
+  std::filesystem::create_directory(folder.path() / "a-folder");
+  const std::string base = folder.path().string() + "/";
+  struct Case {
+    const char* name;
+    std::string key_name;
+    std::int32_t code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing file", base + "missing", 2, "File not found"},
+      {"missing folder", base + "no-such-folder/key", 3, "Invalid filename"},
+      {"a file used as a folder", base + "plain-file/key", 3, "Invalid filename"},
+      {"a folder as the key name", base + "a-folder", 5, "File access denied"},
+      // A running program cannot be opened for writing, root or not.
+      {"a running program", std::filesystem::read_symlink("/proc/self/exe").string(), 5,
+       "File access denied"},
+  };
+  for (const Case& c : cases) {
+    KeyFile key_file;
+    EXPECT_EQ(FailureOf([&] { key_file.Open(c.key_name); }), std::make_pair(c.code, std::string(c.message)))
+        << c.name;
+  }
+}
+
+// Uses up every descriptor the process may have, under a lowered soft limit, for
+// the life of this object.
+class NoDescriptorsLeft {
+ public:
+  NoDescriptorsLeft() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(testing_support::OpenDescriptorCount() + 16);
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+    for (int descriptor; (descriptor = ::open("/dev/null", O_RDONLY)) >= 0;) held_.push_back(descriptor);
+  }
+  ~NoDescriptorsLeft() {
+    for (const int descriptor : held_) ::close(descriptor);
+    ::setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+
+ private:
+  rlimit saved_{};
+  std::vector<int> held_;
+};
+
+TEST(KeyFileTest, NoDescriptorsLeftIsTooManyOpenFiles) {
+  TempFolder folder;
+  const std::string path = folder.WriteKeyFile("key", {1});
+  NoDescriptorsLeft limit;
+  KeyFile key_file;
+  EXPECT_EQ(FailureOf([&] { key_file.Open(path); }), std::make_pair(4, std::string("Too many open files")));
+}
+
+TEST(KeyFileTest, AccentedNamesOpenTheirUtf8File) {
+  TempFolder folder;
+  folder.WriteKeyFile("chiave \u00E8\u00E0\u00F9", {7});
+  KeyFile key_file;
+  key_file.Open(folder.path().string() + "/chiave \xE8\xE0\xF9");
+  EXPECT_EQ(key_file.ReadValue(), 7);
+  key_file.Close();
+}
+
+TEST(KeyFileTest, AnEmptyNameReadsStandardInputAndLeavesItOpen) {
+  PipedStandardInput input;
+  input.Write(std::string("\x05\x00\x00\x00\xFE\xFF\xFF\xFF", 8));
+  input.CloseWriteEnd();
+  KeyFile key_file;
+  key_file.Open("");
+  EXPECT_EQ(ReadAll(key_file, 2), (std::vector<std::int32_t>{5, -2}));
+  EXPECT_EQ(FailureOf([&] { key_file.ReadValue(); }).first, kReadBeyondEndOfFile);
+  key_file.Close();
+  EXPECT_GE(::fcntl(STDIN_FILENO, F_GETFD), 0) << "standard input was closed";
+}
+
+void ReadFromMissingStandardInput() {
+  ::close(STDIN_FILENO);
+  platform::ReserveStandardDescriptors();
+  KeyFile quiet_run;  // a run that reads nothing succeeds
+  quiet_run.Open("");
+  quiet_run.Close();
+  KeyFile key_file;
+  key_file.Open("");
+  const auto failure = FailureOf([&] { key_file.ReadValue(); });
+  std::exit(failure == std::make_pair(9, std::string("I/O error 9")) ? 0 : 1);
+}
+
+TEST(KeyFileTest, MissingStandardInputFailsAtTheFirstRead) {
+  EXPECT_EXIT(ReadFromMissingStandardInput(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(KeyFileTest, OtherErrorsShowTheirNumber) {
+  for (const int errnum : {EIO, EBUSY, EAGAIN}) {
+    const EInOutError error = EInOutError::FromFileError(platform::FileError(errnum, "read"));
+    EXPECT_EQ(error.ErrorCode(), errnum);
+    EXPECT_EQ(std::string(error.Message()), "I/O error " + std::to_string(errnum));
+  }
+}
+
+}  // namespace
+}  // namespace enciphering

@@ -1,0 +1,163 @@
+#include "enciphering/processing_command.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "enciphering/in_out_error.h"
+#include "testing/temp_folder.h"
+
+namespace enciphering {
+namespace {
+
+using Field = FieldSet::Field;
+using testing_support::TempFolder;
+
+// Fields in memory that log every write, so that tests see the order of the steps.
+class MemoryFields : public FieldSet {
+ public:
+  MemoryFields(std::string choice, std::string input, std::string output, std::string key_name)
+      : texts_{{Field::Choice, choice}, {Field::Input, input}, {Field::Output, output}, {Field::KeyName, key_name}} {}
+
+  std::string Read(Field field) const override { return texts_.at(field); }
+  void Write(Field field, std::string_view text) override {
+    texts_[field] = std::string(text);
+    writes_.push_back(Name(field) + "=" + std::string(text));
+  }
+
+  const std::string& operator[](Field field) const { return texts_.at(field); }
+  const std::vector<std::string>& writes() const { return writes_; }
+
+ private:
+  static std::string Name(Field field) {
+    switch (field) {
+      case Field::Choice: return "choice";
+      case Field::Input: return "input";
+      case Field::Output: return "output";
+      case Field::KeyName: return "key";
+    }
+    return "?";
+  }
+
+  std::map<Field, std::string> texts_;
+  std::vector<std::string> writes_;
+};
+
+class ProcessingCommandTest : public ::testing::Test {
+ protected:
+  TempFolder folder_;
+  const std::string key_ = folder_.WriteKeyFile("key", {5, 200, 1, 0, 220, -1});
+};
+
+TEST_F(ProcessingCommandTest, TheLetterDecidesWhatHappens) {
+  struct Case {
+    const char* name;
+    std::string choice;
+    std::string input;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"C enciphers", "C", "Az\xFB", "Ff " },
+      {"lower-case c enciphers", "c", "Az\xFB", "Ff "},
+      {"D deciphers", "D", "Ff ", "Az\xFB"},
+      {"only the first character counts", "dC", "Ff ", "Az\xFB"},
+      {"E transforms nothing", "E", "Az", ""},
+      {"a leading space transforms nothing", " C", "Az", ""},
+      {"an empty choice transforms nothing", "", "Az", ""},
+      {"a..z only are made upper case", "\xE7", "Az", ""},  // ç is not C
+      {"an empty input gives an empty output", "C", "", ""},
+      {"code 0 is a character like any other", "C", std::string("\0\0", 2), std::string("\x05\xC8", 2)},
+  };
+  for (const Case& c : cases) {
+    MemoryFields fields(c.choice, c.input, "earlier output", key_);
+    RunProcessingCommand(fields);
+    EXPECT_EQ(fields[Field::Output], c.output) << c.name;
+    EXPECT_EQ(fields[Field::Choice], "") << c.name;
+    EXPECT_EQ(fields[Field::Input], "") << c.name;
+    EXPECT_EQ(fields[Field::KeyName], "") << c.name;
+  }
+}
+
+TEST_F(ProcessingCommandTest, FieldsAreEmptiedInOrderAndTheOutputWrittenOnce) {
+  MemoryFields fields("C", "Az", "earlier output", key_);
+  RunProcessingCommand(fields);
+  EXPECT_EQ(fields.writes(),
+            (std::vector<std::string>{"choice=", "key=", "output=", "input=", "output=Ff"}));
+}
+
+TEST_F(ProcessingCommandTest, EveryRunStartsAtTheFirstKeyValue) {
+  for (int run = 0; run < 3; ++run) {
+    MemoryFields fields("C", "AAA", "", key_);
+    RunProcessingCommand(fields);
+    EXPECT_EQ(fields[Field::Output], "F-B") << "run " << run;
+  }
+}
+
+TEST_F(ProcessingCommandTest, KeyNamesAreCutToFiftyCharacters) {
+  const std::string folder = folder_.path().string() + "/";
+  ASSERT_LT(folder.size(), kMaxKeyNameLength);
+  const std::string file_name(kMaxKeyNameLength - folder.size(), 'k');
+  folder_.WriteKeyFile(file_name, {1});
+  MemoryFields fields("C", "A", "", folder + file_name + "0123456789");
+  RunProcessingCommand(fields);
+  EXPECT_EQ(fields[Field::Output], "B");
+}
+
+TEST_F(ProcessingCommandTest, AKeyFileServesAsManyCharactersAsItHasValues) {
+  const std::string six = "abcdef";
+  MemoryFields exact("C", six, "", key_);
+  RunProcessingCommand(exact);
+  EXPECT_EQ(exact[Field::Output].size(), six.size());
+
+  MemoryFields one_too_many("C", six + "g", "earlier output", key_);
+  try {
+    RunProcessingCommand(one_too_many);
+    FAIL() << "a key file of 6 values served 7 characters";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.ErrorCode(), kReadBeyondEndOfFile);
+  }
+  for (const Field field : {Field::Choice, Field::Input, Field::Output, Field::KeyName}) {
+    EXPECT_EQ(one_too_many[field], "") << "a partial result must not show";
+  }
+}
+
+TEST_F(ProcessingCommandTest, AKeyFileWithNoValuesServesAnEmptyText) {
+  MemoryFields fields("C", "", "earlier output", folder_.WriteKeyFile("empty", {}));
+  RunProcessingCommand(fields);
+  EXPECT_EQ(fields[Field::Output], "");
+}
+
+TEST_F(ProcessingCommandTest, AKeyFileThatCannotOpenLeavesInputAndOutput) {
+  MemoryFields fields("C", "secret", "earlier output", folder_.path().string() + "/missing");
+  try {
+    RunProcessingCommand(fields);
+    FAIL() << "a missing key file opened";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(std::string(error.Message()), "File not found");
+  }
+  EXPECT_EQ(fields[Field::Choice], "");
+  EXPECT_EQ(fields[Field::KeyName], "");
+  EXPECT_EQ(fields[Field::Input], "secret");
+  EXPECT_EQ(fields[Field::Output], "earlier output");
+  EXPECT_EQ(fields.writes(), (std::vector<std::string>{"choice=", "key="}));
+}
+
+TEST_F(ProcessingCommandTest, FailingRunsLeaveNoDescriptorOpen) {
+  const std::string short_key = folder_.WriteKeyFile("short", {1});
+  const int before = testing_support::OpenDescriptorCount();
+  for (int run = 0; run < 1000; ++run) {
+    MemoryFields fields("D", "too long", "", short_key);
+    EXPECT_THROW(RunProcessingCommand(fields), EInOutError);
+    MemoryFields missing("C", "x", "", short_key + ".missing");
+    EXPECT_THROW(RunProcessingCommand(missing), EInOutError);
+  }
+  EXPECT_EQ(testing_support::OpenDescriptorCount(), before);
+  MemoryFields fields("C", "A", "", short_key);
+  RunProcessingCommand(fields);
+  EXPECT_EQ(fields[Field::Output], "B");
+}
+
+}  // namespace
+}  // namespace enciphering

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running or testing Zentravo needs,
+# and only those not yet installed: on a machine that has them all, it asks no registry.
+#   scripts/install-packages.sh build   compiler, CMake, Qt 6 and the window's fonts
+#   scripts/install-packages.sh test    the above, and everything the test suite drives
+set -euo pipefail
+
+build_packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev             # the window, the controls and the event loop
+  qt6-qpa-plugins          # the X11 and offscreen platform plugins
+  fonts-dejavu-extra       # DejaVu Sans Condensed, the window's face
+  fonts-freefont-ttf       # draws the control pictures that stand for codes 0-31 and 127
+)
+test_packages=(
+  libgtest-dev libgmock-dev  # unit tests
+  libbenchmark-dev           # benchmarks
+  clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
+  xvfb xauth xdotool xclip x11-utils  # the end-to-end test drives a real window
+  desktop-file-utils appstream dpkg-dev file  # install tree and package checks
+)
+
+wanted=("${build_packages[@]}")
+if [[ "${1:-build}" == test ]]; then
+  wanted+=("${test_packages[@]}")
+fi
+
+missing=()
+for package in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+
+if ((${#missing[@]} > 0)); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  if ((EUID != 0)); then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
