@@ -129,8 +129,11 @@ class NoDescriptorsLeft {
 TEST(KeyFileTest, NoDescriptorsLeftIsTooManyOpenFiles) {
   TempFolder folder;
   const std::string path = folder.WriteKeyFile("key", {1});
-  NoDescriptorsLeft limit;
   KeyFile key_file;
+  // The undefined-behaviour checker needs a free descriptor to check a type it meets
+  // for the first time; it meets the failure types here, before they run out.
+  FailureOf([&] { key_file.Open(path + ".missing"); });
+  NoDescriptorsLeft limit;
   EXPECT_EQ(FailureOf([&] { key_file.Open(path); }), std::make_pair(4, std::string("Too many open files")));
 }
 
