@@ -1,0 +1,195 @@
+// A libFuzzer target for the processing command. Each input is split into a choice,
+// a text and the bytes of a key file:
+//
+//   byte 0             c, the length of the choice, taken modulo 4
+//   the next c bytes   the choice field
+//   the next 2 bytes   n, the length of the text, little-endian (cut to what is left)
+//   the next n bytes   the input field
+//   the rest           the key file
+//
+// Bytes missing at the end count as zeros or as an empty part. The key file is one
+// temporary file per process, written anew for every input. Checked beside the
+// sanitizers: a run either succeeds with one output character per input character,
+// or fails with "Read beyond end of file" exactly when the key file holds fewer key
+// values than the text has characters; enciphering a text of the band with keys 0 to
+// 220 deciphers back to that text.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "enciphering/in_out_error.h"
+#include "enciphering/processing_command.h"
+#include "enciphering/shift_cipher.h"
+
+namespace {
+
+using enciphering::FieldSet;
+using Field = FieldSet::Field;
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+class MemoryFields : public FieldSet {
+ public:
+  MemoryFields(std::string choice, std::string input, std::string key_name)
+      : texts_{std::move(choice), std::move(input), "earlier output", std::move(key_name)} {}
+
+  std::string Read(Field field) const override { return texts_[Index(field)]; }
+  void Write(Field field, std::string_view text) override { texts_[Index(field)] = std::string(text); }
+
+  bool Empty(std::initializer_list<Field> fields) const {
+    for (const Field field : fields) {
+      if (!texts_[Index(field)].empty()) return false;
+    }
+    return true;
+  }
+
+ private:
+  static std::size_t Index(Field field) { return static_cast<std::size_t>(field); }
+
+  std::array<std::string, 4> texts_;
+};
+
+// The key file of this process: created once, rewritten for every input, removed at
+// exit. Its name must fit in a key name, which is cut after 50 characters.
+class KeyFileOnDisk {
+ public:
+  KeyFileOnDisk() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zentravo-fuzz-XXXXXX").string();
+    if (pattern.size() > enciphering::kMaxKeyNameLength) pattern = "/tmp/zentravo-fuzz-XXXXXX";
+    descriptor_ = ::mkstemp(pattern.data());
+    if (descriptor_ < 0) std::abort();
+    path_ = pattern;
+  }
+  ~KeyFileOnDisk() {
+    ::close(descriptor_);
+    ::unlink(path_.c_str());
+  }
+
+  const std::string& path() const { return path_; }
+
+  void Write(std::string_view bytes) {
+    if (::ftruncate(descriptor_, 0) != 0) std::abort();
+    if (::pwrite(descriptor_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) std::abort();
+  }
+
+ private:
+  int descriptor_ = -1;
+  std::string path_;
+};
+
+KeyFileOnDisk& TheKeyFile() {
+  static KeyFileOnDisk key_file;  // destroyed at exit, which removes the file
+  return key_file;
+}
+
+struct Input {
+  std::string choice;
+  std::string text;
+  std::string key_bytes;
+};
+
+Input Split(std::string_view data) {
+  Input input;
+  const auto take = [&data](std::size_t count) {
+    const std::string_view part = data.substr(0, count);
+    data.remove_prefix(part.size());
+    return std::string(part);
+  };
+  const auto byte = [](const std::string& part, std::size_t i) {
+    return i < part.size() ? static_cast<unsigned char>(part[i]) : 0u;
+  };
+  const std::string choice_length = take(1);
+  input.choice = take(byte(choice_length, 0) % 4);
+  const std::string text_length = take(2);
+  input.text = take(byte(text_length, 0) | byte(text_length, 1) << 8);
+  input.key_bytes = std::string(data);
+  return input;
+}
+
+std::int32_t KeyValue(const std::string& key_bytes, std::size_t i) {
+  std::uint32_t value = 0;
+  for (std::size_t b = 0; b < 4; ++b) value |= std::uint32_t{static_cast<unsigned char>(key_bytes[4 * i + b])} << (8 * b);
+  return static_cast<std::int32_t>(value);
+}
+
+bool InBand(const std::string& text) {
+  for (const char c : text) {
+    const int code = static_cast<unsigned char>(c);
+    if (code < enciphering::kBandLow || code > enciphering::kBandHigh) return false;
+  }
+  return true;
+}
+
+// Keys 0 to 220, one band width, are the ones that deciphering undoes.
+bool KeysRestoreTheBand(const std::string& key_bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t key = KeyValue(key_bytes, i);
+    if (key < 0 || key > enciphering::kBandWidth) return false;
+  }
+  return true;
+}
+
+// How a run ended: its output, or the code of the EInOutError it failed with.
+struct Outcome {
+  bool failed = false;
+  std::int32_t code = 0;
+  std::string output;
+};
+
+// Runs the processing command on `choice` and `text` with this process's key file.
+Outcome Run(const std::string& choice, const std::string& text) {
+  MemoryFields fields(choice, text, TheKeyFile().path());
+  Outcome outcome;
+  try {
+    enciphering::RunProcessingCommand(fields);
+    Check(fields.Empty({Field::Choice, Field::Input, Field::KeyName}));
+    outcome.output = fields.Read(Field::Output);
+  } catch (const enciphering::EInOutError& error) {
+    Check(fields.Empty({Field::Choice, Field::Input, Field::Output, Field::KeyName}));
+    outcome.failed = true;
+    outcome.code = error.ErrorCode();
+  } catch (...) {
+    std::abort();  // nothing else may leave the processing command
+  }
+  return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Input input = Split(std::string_view(reinterpret_cast<const char*>(data), size));
+  TheKeyFile().Write(input.key_bytes);
+
+  const char first = input.choice.empty() ? '\0' : input.choice.front();
+  const char letter = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
+  const bool transforms = letter == 'C' || letter == 'D';
+  const std::size_t key_values = input.key_bytes.size() / 4;
+
+  const Outcome outcome = Run(input.choice, input.text);
+  const bool too_few_keys = transforms && key_values < input.text.size();
+  Check(outcome.failed == too_few_keys);
+  if (outcome.failed) {
+    Check(outcome.code == enciphering::kReadBeyondEndOfFile);
+    return 0;
+  }
+  Check(outcome.output.size() == (transforms ? input.text.size() : 0));
+
+  if (letter == 'C' && InBand(input.text) && KeysRestoreTheBand(input.key_bytes, input.text.size())) {
+    Check(InBand(outcome.output));
+    const Outcome back = Run("D", outcome.output);
+    Check(!back.failed && back.output == input.text);
+  }
+  return 0;
+}
