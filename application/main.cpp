@@ -1,0 +1,27 @@
+#include <QIcon>
+
+#include <cstdio>
+
+#include "application/exit_command.h"
+#include "platform/system/file.h"
+#include "platform/widgets/application.h"
+#include "window/form1.h"
+
+int main(int argc, char* argv[]) {
+  // Before anything opens a file, so that no file takes the number of a standard
+  // descriptor that the process was started without.
+  platform::ReserveStandardDescriptors();
+
+  platform::TApplication application(argc, argv);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zentravo.xpm")));
+  application.RegisterHandler("Button2Click", [&application](platform::TControl* sender) {
+    application::Button2Click(application, sender);
+  });
+  try {
+    application.CreateForm<window::TForm1>();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "zentravo: %s\n", failure.what());
+    return 1;
+  }
+  return application.Run();
+}

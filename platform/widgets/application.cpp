@@ -1,0 +1,100 @@
+#include "platform/widgets/application.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/system/exception.h"
+#include "platform/widgets/error_box.h"
+
+namespace platform {
+namespace {
+
+// While Qt starts, a platform that cannot open its display is fatal to Qt, which
+// would abort. Say it in one line instead and end with status 1; Qt's own warnings
+// of that moment are the same news.
+void ReportMissingDisplay(QtMsgType type, const QMessageLogContext&, const QString&) {
+  if (type != QtFatalMsg) return;
+  std::fputs("zentravo: cannot show the window: no display could be opened (is DISPLAY set?)\n", stderr);
+  std::_Exit(1);
+}
+
+// The face the window's design asks for is not on Linux desktops; this one draws
+// the same pixel heights in about the same widths.
+void SubstituteFonts() { QFont::insertSubstitution("MS Sans Serif", "DejaVu Sans Condensed"); }
+
+}  // namespace
+
+QString TitleFromExecutable(const QString& path) {
+  QString title = path.mid(path.lastIndexOf('/') + 1);
+  title.truncate(title.indexOf('.') < 0 ? title.size() : title.indexOf('.'));
+  return title.left(1) + title.mid(1).toLower();
+}
+
+TApplication::TApplication(int argc, char** argv)
+    // Qt would take options from the command line; the program reads none.
+    : qt_argv_{argc > 0 ? argv[0] : program_name_.data(), nullptr} {
+  const QtMessageHandler previous = qInstallMessageHandler(ReportMissingDisplay);
+  qt_ = std::make_unique<QApplication>(qt_argc_, qt_argv_.data());
+  qInstallMessageHandler(previous);
+
+  title_ = TitleFromExecutable(QFileInfo("/proc/self/exe").symLinkTarget());
+  QApplication::setApplicationName(title_);
+  QApplication::setQuitOnLastWindowClosed(false);  // closing the main form terminates
+  SubstituteFonts();
+  display_ = [](const QString& title, const QString& message) { ErrorBox::Show(title, message); };
+}
+
+TApplication::~TApplication() {
+  forms_.clear();  // the windows go before Qt does
+}
+
+void TApplication::RegisterHandler(const QString& name, TNotifyEvent handler) { handlers_[name] = std::move(handler); }
+
+TNotifyEvent TApplication::FindHandler(const QString& name) const {
+  const auto found = handlers_.find(name);
+  return found == handlers_.end() ? TNotifyEvent() : found->second;
+}
+
+int TApplication::Run() {
+  if (TForm* main_form = MainForm()) main_form->show();
+  QApplication::exec();
+  return 0;
+}
+
+void TApplication::Terminate() { QCoreApplication::quit(); }
+
+void TApplication::Dispatch(const TNotifyEvent& handler, TControl* sender) noexcept {
+  try {
+    handler(sender);
+  } catch (const std::exception& failure) {
+    HandleException(failure);
+  } catch (...) {
+    HandleException(Exception("Unknown failure"));
+  }
+}
+
+void TApplication::HandleException(const std::exception& failure) noexcept {
+  try {
+    display_(title_, QString::fromUtf8(failure.what()) + ".");
+  } catch (...) {
+    std::fprintf(stderr, "%s: %s.\n", qPrintable(title_), failure.what());
+  }
+}
+
+QString TApplication::ReadResource(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw Exception(("Cannot read " + path).toStdString());
+  return QString::fromUtf8(file.readAll());
+}
+
+int TApplication::ScreenPixelsPerInch() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
+
+}  // namespace platform

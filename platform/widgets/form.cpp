@@ -1,0 +1,183 @@
+#include "platform/widgets/form.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QPalette>
+
+#include <algorithm>
+
+#include "platform/widgets/application.h"
+
+namespace platform {
+
+TForm::TForm(TApplication& application) : application_(application) {}
+
+TForm::~TForm() = default;
+
+void TForm::RegisterHandler(const QString& name, TNotifyEvent handler) { handlers_[name] = std::move(handler); }
+
+TNotifyEvent TForm::FindHandler(const PropertyValue& name) const {
+  const QString& handler = name.AsIdentifier();
+  if (const auto found = handlers_.find(handler); found != handlers_.end()) return found->second;
+  if (TNotifyEvent found = application_.FindHandler(handler)) return found;
+  throw Exception(QStringLiteral("line %1: unknown handler %2").arg(name.line).arg(handler).toStdString());
+}
+
+void TForm::ReadDescription(const QString& text, const QString& source, int pixels_per_inch) {
+  const ComponentDescription description = ParseDescription(text, source);
+  if (description.class_name != ClassName()) {
+    throw Exception((source + " describes a " + description.class_name + ", not a " + ClassName()).toStdString());
+  }
+  name_ = description.name;
+  setObjectName(name_);
+  try {
+    for (const Property& property : description.properties) {
+      if (!SetProperty(property)) {
+        throw Exception(QStringLiteral("line %1: %2 has no property %3")
+                            .arg(property.value.line)
+                            .arg(ClassName(), property.name)
+                            .toStdString());
+      }
+    }
+    CreateControls(description);
+  } catch (const Exception& failure) {
+    throw Exception(source.toStdString() + ", " + failure.what());
+  }
+  ApplyLayout(pixels_per_inch);
+  Loaded();
+}
+
+bool TForm::SetProperty(const Property& property) {
+  const QString& name = property.name;
+  const PropertyValue& value = property.value;
+  if (name == "Left") {
+    designed_bounds_.moveLeft(value.AsInteger());
+  } else if (name == "Top") {
+    designed_bounds_.moveTop(value.AsInteger());
+  } else if (name == "Width") {
+    designed_bounds_.setWidth(value.AsInteger());
+  } else if (name == "Height") {
+    designed_bounds_.setHeight(value.AsInteger());
+  } else if (name == "Caption") {
+    caption_ = value.AsString();
+  } else if (name == "Color") {
+    color_ = ReadColor(value);
+  } else if (name == "PixelsPerInch") {
+    designed_pixels_per_inch_ = value.AsInteger();
+  } else if (name == "TextHeight") {
+    designed_text_height_ = value.AsInteger();
+  } else if (name.startsWith("Font.")) {
+    return SetFontProperty(font_, name.mid(5), value);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TForm::CreateControls(const ComponentDescription& description) {
+  for (const ComponentDescription& child : description.children) {
+    if (!child.children.empty()) {
+      throw Exception(QStringLiteral("line %1: %2 cannot hold controls").arg(child.line).arg(child.name).toStdString());
+    }
+    std::unique_ptr<TControl> control = CreateControl(child.class_name, *this, child.name);
+    if (!control) {
+      throw Exception(QStringLiteral("line %1: unknown class %2").arg(child.line).arg(child.class_name).toStdString());
+    }
+    for (const Property& property : child.properties) {
+      if (!control->SetProperty(property)) {
+        throw Exception(QStringLiteral("line %1: %2 has no property %3")
+                            .arg(property.value.line)
+                            .arg(child.class_name, property.name)
+                            .toStdString());
+      }
+    }
+    controls_.push_back(std::move(control));
+  }
+}
+
+// On a screen of another density than the design's, the window font grows with the
+// density first; then, if a line of that font is not as high as the design's, every
+// position, size and font is scaled by the ratio of the two line heights.
+void TForm::ApplyLayout(int pixels_per_inch) {
+  TFont window_font = font_;
+  if (pixels_per_inch != designed_pixels_per_inch_) {
+    window_font.height = MulDiv(window_font.height, pixels_per_inch, designed_pixels_per_inch_);
+  }
+  const int line_height = QFontMetrics(window_font.ToQFont()).height();
+  const bool scale = designed_text_height_ > 0 && line_height != designed_text_height_;
+  const int numerator = scale ? line_height : 1;
+  const int denominator = scale ? designed_text_height_ : 1;
+
+  setWindowTitle(caption_);
+  setFont(window_font.ToQFont());
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, color_.ToQColor());
+  palette.setColor(QPalette::WindowText, window_font.color.ToQColor());
+  setPalette(palette);
+  setAutoFillBackground(true);
+
+  for (const auto& control : controls_) control->ApplyLayout(window_font, numerator, denominator);
+
+  // Edit boxes and buttons lie above every label, in creation order among themselves.
+  tab_order_.clear();
+  for (const auto& control : controls_) {
+    if (!control->IsWindowed()) continue;
+    control->Widget().raise();
+    tab_order_.push_back(control.get());
+  }
+  std::stable_sort(tab_order_.begin(), tab_order_.end(),
+                   [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (std::size_t i = 1; i < tab_order_.size(); ++i) {
+    QWidget::setTabOrder(&tab_order_[i - 1]->Widget(), &tab_order_[i]->Widget());
+  }
+
+  outer_size_ = QSize(MulDiv(designed_bounds_.width(), numerator, denominator),
+                      MulDiv(designed_bounds_.height(), numerator, denominator));
+  move(designed_bounds_.topLeft());
+  resize(outer_size_);  // until the window manager tells how large its frame is
+}
+
+// The designed size includes the frame. Where a window manager reports its frame,
+// the client area shrinks by it, once; without one, the client area is the size.
+void TForm::FitOuterSizeToFrame() {
+  if (frame_fitted_ || !isVisible()) return;
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (frame.width() <= 0 && frame.height() <= 0) return;
+  frame_fitted_ = true;
+  resize(outer_size_ - frame);
+}
+
+void TForm::FocusFirstControl() {
+  for (TControl* control : tab_order_) {
+    QWidget& widget = control->Widget();
+    if (widget.isEnabled() && widget.isVisible() && (widget.focusPolicy() & Qt::TabFocus)) {
+      widget.setFocus(Qt::ActiveWindowFocusReason);
+      return;
+    }
+  }
+}
+
+bool TForm::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+      FitOuterSizeToFrame();
+      break;
+    case QEvent::WindowActivate:
+      // A window that becomes active with no control focused focuses the first
+      // control of its tab order that can take the focus.
+      if (focusWidget() == nullptr) FocusFirstControl();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (event->isAccepted() && application_.MainForm() == this) application_.Terminate();
+}
+
+}  // namespace platform

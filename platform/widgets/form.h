@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/system/exception.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/description.h"
+#include "platform/widgets/graphics.h"
+
+namespace platform {
+
+class TApplication;
+
+// A top-level window built from a stored description: its own properties, then
+// its controls in the order they are created. A subclass registers its event
+// handlers by name and finds its controls by name once they exist; its own code is
+// then only its handlers. An unknown class, property or handler fails the build.
+class TForm : public QWidget {
+ public:
+  explicit TForm(TApplication& application);
+  ~TForm() override;
+
+  // The class name that the stored description gives the form, such as "TForm1".
+  virtual QString ClassName() const = 0;
+
+  // Creates the controls from the stored description `text` and lays the window
+  // out for a screen of `pixels_per_inch`. Throws Exception naming `source`.
+  void ReadDescription(const QString& text, const QString& source, int pixels_per_inch);
+
+  // The control `name`, which must be of class `Control`. Throws Exception.
+  template <typename Control>
+  Control& FindControl(const QString& name) const {
+    for (const auto& control : controls_) {
+      if (control->Name() != name) continue;
+      if (auto* found = dynamic_cast<Control*>(control.get())) return *found;
+      throw Exception(("The control " + name + " is of another class").toStdString());
+    }
+    throw Exception(("The window has no control " + name).toStdString());
+  }
+
+  // The handler that a description names: the form's own, or else the application's.
+  TNotifyEvent FindHandler(const PropertyValue& name) const;
+
+  TApplication& Application() const { return application_; }
+  const QString& Name() const { return name_; }
+  const TFont& Font() const { return font_; }
+  const TColor& Color() const { return color_; }
+
+  // The window's size, frame included, as laid out for the screen.
+  QSize OuterSize() const { return outer_size_; }
+
+ protected:
+  void RegisterHandler(const QString& name, TNotifyEvent handler);
+
+  // Called once the controls exist.
+  virtual void Loaded() {}
+
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool SetProperty(const Property& property);
+  void CreateControls(const ComponentDescription& description);
+  void ApplyLayout(int pixels_per_inch);
+  void FitOuterSizeToFrame();
+  void FocusFirstControl();
+
+  TApplication& application_;
+  QString name_;
+  QRect designed_bounds_;  // outer bounds on the screen
+  QString caption_;
+  TColor color_ = clWindowText;
+  TFont font_;
+  int designed_pixels_per_inch_ = 96;
+  int designed_text_height_ = 0;
+  QSize outer_size_;
+  bool frame_fitted_ = false;
+  std::map<QString, TNotifyEvent> handlers_;
+  std::vector<std::unique_ptr<TControl>> controls_;
+  std::vector<TControl*> tab_order_;  // the edit boxes and buttons, in tab order
+};
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#include "platform/widgets/graphics.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "platform/system/exception.h"
+
+namespace platform {
+
+QColor TColor::ToQColor() const {
+  return window_text ? QGuiApplication::palette().color(QPalette::WindowText) : QColor(rgb);
+}
+
+namespace {
+
+[[noreturn]] void Unknown(const char* what, const PropertyValue& value) {
+  throw Exception(QStringLiteral("line %1: unknown %2 %3").arg(value.line).arg(what, value.text).toStdString());
+}
+
+}  // namespace
+
+TColor ReadColor(const PropertyValue& value) {
+  static const std::map<QString, TColor> colors = {
+      {"clNavy", clNavy},   {"clLime", clLime},   {"clRed", clRed},
+      {"clYellow", clYellow}, {"clBlack", clBlack}, {"clWindowText", clWindowText},
+  };
+  const auto found = colors.find(value.AsIdentifier());
+  if (found == colors.end()) Unknown("colour", value);
+  return found->second;
+}
+
+TCursor ReadCursor(const PropertyValue& value) {
+  const QString& name = value.AsIdentifier();
+  if (name == "crDefault") return crDefault;
+  if (name == "crHelp") return crHelp;
+  if (name == "crHSplit") return crHSplit;
+  Unknown("pointer", value);
+}
+
+bool SetFontProperty(TFont& font, const QString& name, const PropertyValue& value) {
+  if (name == "Name") {
+    font.name = value.AsString();
+  } else if (name == "Height") {
+    font.height = value.AsInteger();
+  } else if (name == "Color") {
+    font.color = ReadColor(value);
+  } else if (name == "Style") {
+    font.bold = font.italic = font.underline = font.strike_out = false;
+    for (const QString& style : value.AsSet()) {
+      if (style == "bold") {
+        font.bold = true;
+      } else if (style == "italic") {
+        font.italic = true;
+      } else if (style == "underline") {
+        font.underline = true;
+      } else if (style == "strikeOut") {
+        font.strike_out = true;
+      } else {
+        throw Exception(QStringLiteral("line %1: unknown font style %2").arg(value.line).arg(style).toStdString());
+      }
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+QCursor ToQCursor(TCursor cursor) {
+  switch (cursor) {
+    case crHelp: return QCursor(Qt::WhatsThisCursor);
+    case crHSplit: return QCursor(Qt::SplitHCursor);
+    case crDefault: break;
+  }
+  return QCursor(Qt::ArrowCursor);
+}
+
+QFont TFont::ToQFont(int numerator, int denominator) const {
+  QFont font(name);
+  font.setStyleHint(QFont::SansSerif);
+  // Descriptions give character heights as negative numbers; the sign is not needed.
+  font.setPixelSize(std::max(1, MulDiv(std::abs(height), numerator, denominator)));
+  font.setBold(bold);
+  font.setItalic(italic);
+  font.setUnderline(underline);
+  font.setStrikeOut(strike_out);
+  return font;
+}
+
+int MulDiv(int value, int numerator, int denominator) {
+  return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "enciphering/processing_command.h"
+#include "platform/widgets/application.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/form.h"
+
+namespace window {
+
+// The main window's four edit boxes as the processing command's fields.
+class EditFields : public enciphering::FieldSet {
+ public:
+  EditFields(platform::TEdit& choice, platform::TEdit& input, platform::TEdit& output, platform::TEdit& key_name);
+
+  std::string Read(Field field) const override;
+  void Write(Field field, std::string_view text) override;
+
+ private:
+  platform::TEdit& Edit(Field field) const;
+
+  platform::TEdit& choice_;
+  platform::TEdit& input_;
+  platform::TEdit& output_;
+  platform::TEdit& key_name_;
+};
+
+// The main window: nine labels, four edit boxes and two buttons on navy, all from
+// its stored description. Its own code is the "ELABORA" handler; the exit handler
+// belongs to the application.
+class TForm1 : public platform::TForm {
+ public:
+  static constexpr const char* kDescription = ":/forms/TFORM1";
+
+  explicit TForm1(platform::TApplication& application);
+
+  QString ClassName() const override { return QStringLiteral("TForm1"); }
+
+  // Runs the processing command on the window's fields.
+  void Button1Click(platform::TControl* sender);
+
+ protected:
+  void Loaded() override;
+
+ private:
+  std::unique_ptr<EditFields> fields_;
+};
+
+}  // namespace window
