@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-for size in 48 64 128 256; do
+for size in 32 48 64 128 256; do
   mkdir -p "hicolor/${size}x${size}/apps"
   rsvg-convert -w "$size" -h "$size" zentravo.svg -o "hicolor/${size}x${size}/apps/zentravo.png"
   # Keep no time stamps or other changing text, so that a second run changes no file.
