@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Makes the Debian package of a build with cpack, in a folder of its own, and checks its
+# name, its control fields (the Qt libraries found by dpkg-shlibdeps beside the fonts and
+# platform plugins that are loaded without being linked) and its contents: the program
+# and its desktop files under /usr, and nothing elsewhere.
+#   debian_package_test.sh BUILD_FOLDER VERSION APP_ID
+set -euo pipefail
+build=$1 version=$2 app_id=$3
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1; then
+  cat "$out/cpack.log"
+  exit 1
+fi
+deb=$out/zentravo_${version}_$(dpkg --print-architecture).deb
+if [[ ! -f $deb ]]; then
+  echo "FAIL: cpack made no $(basename "$deb"), only:" "$out"/*.deb
+  exit 1
+fi
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[[ $(field Package) == zentravo ]] || fail "Package: $(field Package)"
+[[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
+[[ $(field Section) == utils ]] || fail "Section: $(field Section)"
+[[ $(field Maintainer) == *'<'*@*'>' ]] || fail "Maintainer: $(field Maintainer)"
+[[ -n $(field Description) ]] || fail "no Description"
+depends=$(field Depends)
+for package in libc6 libstdc++6 libqt6core6 libqt6widgets6 \
+  fonts-dejavu-extra fonts-freefont-ttf qt6-qpa-plugins; do
+  [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
+done
+
+contents=$(dpkg-deb --contents "$deb" | awk '{ print $1, $6 }')
+for path in ./usr/bin/zentravo \
+  ./usr/share/applications/zentravo.desktop \
+  "./usr/share/metainfo/$app_id.metainfo.xml" \
+  ./usr/share/man/man1/zentravo.1 \
+  ./usr/share/icons/hicolor/48x48/apps/zentravo.png \
+  ./usr/share/icons/hicolor/scalable/apps/zentravo.svg; do
+  grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
+done
+grep -q '^-rwxr-xr-x \./usr/bin/zentravo$' <<<"$contents" ||
+  fail "/usr/bin/zentravo is not an executable file: $(grep ' ./usr/bin/zentravo$' <<<"$contents")"
+outside=$(awk '$2 !~ /^\.\/usr\// { print $2 }' <<<"$contents")
+[[ -z $outside ]] || fail "the package installs outside /usr: $outside"
+
+# The build keeps its debugging information; the package ships the program without it.
+dpkg-deb --extract "$deb" "$out/root"
+[[ $(file -b "$out/root/usr/bin/zentravo") == *", stripped"* ]] ||
+  fail "/usr/bin/zentravo is not stripped: $(file -b "$out/root/usr/bin/zentravo")"
+
+if ((failures > 0)); then exit 1; fi
+echo "$(basename "$deb"): fields and contents as expected"

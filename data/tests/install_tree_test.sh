@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Installs a build into a fresh prefix and checks what a desktop finds there: the
+# program; a valid desktop entry whose Exec and Icon resolve inside the tree; the icon
+# at every size, each picture as large as its folder says; valid AppStream metainfo that
+# launches that desktop entry; and a manual page that renders without a warning.
+#   install_tree_test.sh BUILD_FOLDER APP_ID ICON_SIZES   (sizes as a CMake list: 32;48)
+set -euo pipefail
+build=$1 app_id=$2
+IFS=';' read -r -a sizes <<<"$3"
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+# Runs a checker that must pass and print nothing: a warning or hint is a fault too.
+silent() {
+  local output
+  if ! output=$("$@" 2>&1) || [[ -n $output ]]; then fail "$*:"$'\n'"$output"; fi
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+[[ -x $prefix/bin/zentravo ]] || fail "bin/zentravo is missing or not executable"
+
+desktop=$prefix/share/applications/zentravo.desktop
+if [[ -f $desktop ]]; then
+  silent desktop-file-validate "$desktop"
+  exec_name=$(sed -n 's/^Exec=//p' "$desktop")
+  [[ -x $prefix/bin/$exec_name ]] || fail "Exec=$exec_name is not a program of the tree"
+  icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+  [[ $icon_name == zentravo ]] || fail "Icon=$icon_name is not the icon the tree installs"
+else
+  fail "no desktop entry share/applications/zentravo.desktop"
+fi
+
+icons=$prefix/share/icons/hicolor
+for size in "${sizes[@]}"; do
+  png=$icons/${size}x${size}/apps/zentravo.png
+  if [[ ! -f $png ]]; then
+    fail "no icon ${size}x${size}"
+  elif [[ $(file -b "$png") != "PNG image data, $size x $size,"* ]]; then
+    fail "${size}x${size}/apps/zentravo.png is $(file -b "$png")"
+  fi
+done
+[[ $(file -b "$icons/scalable/apps/zentravo.svg" 2>&1) == SVG* ]] ||
+  fail "no SVG icon in scalable/apps"
+
+metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
+if [[ -f $metainfo ]]; then
+  # The whole tree, so that the desktop entry the metainfo launches is looked up too;
+  # strict, so that a warning or an info fails as well.
+  if ! output=$(appstreamcli validate-tree --no-net --strict "$prefix" 2>&1); then
+    fail "appstreamcli validate-tree:"$'\n'"$output"
+  fi
+else
+  fail "no metainfo share/metainfo/$app_id.metainfo.xml"
+fi
+
+manual=$prefix/share/man/man1/zentravo.1
+if [[ -f $manual ]]; then
+  silent groff -man -Tutf8 -ww -z "$manual"
+  # mandb and whatis read the NAME section; a malformed one leaves the page unlisted.
+  [[ $(lexgrog "$manual" 2>&1) == *'"zentravo - '* ]] || fail "lexgrog: $(lexgrog "$manual" 2>&1)"
+else
+  fail "no manual page share/man/man1/zentravo.1"
+fi
+
+if ((failures > 0)); then exit 1; fi
+echo "install tree: complete and valid"
