@@ -7,13 +7,9 @@
 set -euo pipefail
 build=$1 version=$2 app_id=$3
 
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=checks.sh source-path=SCRIPTDIR
+source "$(dirname "$0")/checks.sh"
+out=$scratch
 
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1; then
   cat "$out/cpack.log"
@@ -56,5 +52,4 @@ dpkg-deb --extract "$deb" "$out/root"
 [[ $(file -b "$out/root/usr/bin/zentravo") == *", stripped"* ]] ||
   fail "/usr/bin/zentravo is not stripped: $(file -b "$out/root/usr/bin/zentravo")"
 
-if ((failures > 0)); then exit 1; fi
-echo "$(basename "$deb"): fields and contents as expected"
+finish "$(basename "$deb"): fields and contents as expected"

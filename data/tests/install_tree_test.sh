@@ -8,13 +8,9 @@ set -euo pipefail
 build=$1 app_id=$2
 IFS=';' read -r -a sizes <<<"$3"
 
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=checks.sh source-path=SCRIPTDIR
+source "$(dirname "$0")/checks.sh"
+prefix=$scratch
 # Runs a checker that must pass and print nothing: a warning or hint is a fault too.
 silent() {
   local output
@@ -68,5 +64,4 @@ else
   fail "no manual page share/man/man1/zentravo.1"
 fi
 
-if ((failures > 0)); then exit 1; fi
-echo "install tree: complete and valid"
+finish "install tree: complete and valid"
