@@ -1,0 +1,245 @@
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/widgets/application.h"
+#include "platform/widgets/text.h"
+#include "testing/temp_folder.h"
+#include "testing/type_text.h"
+#include "window/form1.h"
+
+namespace window {
+
+using platform::TButton;
+using platform::TEdit;
+using platform::TLabel;
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Form1Test(platform::TApplication& application) : application_(application) {}
+
+ private slots:
+  void init() {
+    shown_.clear();
+    application_.SetExceptionDisplay([this](const QString&, const QString& message) { shown_ << message; });
+    form_ = std::make_unique<FormHolder>(application_);
+    Form1().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form1()));
+  }
+  void cleanup() { form_.reset(); }
+
+  void layoutComesFromTheStoredDescription_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text");
+    const QColor navy(0, 0, 128), lime(0, 255, 0), red(255, 0, 0), yellow(255, 255, 0), black(0, 0, 0);
+    const QColor window_text = QGuiApplication::palette().color(QPalette::WindowText);
+    QTest::newRow("Label1") << "Label1" << QPoint(24, 96) << "Scegli C/D" << lime << red;
+    QTest::newRow("Label2") << "Label2" << QPoint(8, 136) << "INPUT" << lime << red;
+    QTest::newRow("Label4") << "Label4" << QPoint(16, 240) << "OUT" << navy << navy;
+    QTest::newRow("Label7") << "Label7" << QPoint(152, 0) << "KALDORE" << yellow << black;
+    QTest::newRow("Label8") << "Label8" << QPoint(96, 32) << "ZENTRAVO" << yellow << navy;
+    QTest::newRow("Label3") << "Label3" << QPoint(88, 56) << "Per cifrare C, per decifrare D" << lime << red;
+    QTest::newRow("Label5") << "Label5" << QPoint(8, 176) << "NOME CHIAVE?" << lime << red;
+    QTest::newRow("Label6") << "Label6" << QPoint(16, 264) << "OUT" << navy << window_text;
+    QTest::newRow("Label9") << "Label9" << QPoint(8, 248) << "OUTPUT" << lime << red;
+  }
+
+  void layoutComesFromTheStoredDescription() {
+    QFETCH(QString, name);
+    QFETCH(QPoint, position);
+    QFETCH(QString, caption);
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    auto& label = static_cast<QLabel&>(Form1().FindControl<TLabel>(name).Widget());
+    QCOMPARE(label.pos(), position);
+    QCOMPARE(label.text(), caption);
+    QCOMPARE(label.palette().color(QPalette::Window), background);
+    QCOMPARE(label.palette().color(QPalette::WindowText), text);
+    QVERIFY(label.autoFillBackground());
+    QCOMPARE(label.font().pixelSize(), name == "Label6" ? 11 : 19);
+  }
+
+  void editBoxesAndButtonsFollowTheDesign() {
+    QCOMPARE(Form1().windowTitle(), QStringLiteral("ZENTRAVO"));
+    QCOMPARE(Form1().palette().color(QPalette::Window), QColor(0, 0, 128));
+    const struct {
+      const char* name;
+      QRect bounds;
+    } boxes[] = {{"Edit1", {128, 88, 41, 32}}, {"Edit2", {72, 136, 497, 32}},
+                 {"Edit3", {96, 240, 489, 32}}, {"Edit4", {168, 168, 153, 32}}};
+    for (const auto& box : boxes) QCOMPARE(Form1().FindControl<TEdit>(box.name).Widget().geometry(), box.bounds);
+
+    auto& elabora = Button("Button1");
+    QCOMPARE(elabora.text(), QStringLiteral("ELABORA"));
+    QCOMPARE(elabora.geometry(), QRect(8, 208, 97, 33));
+    QVERIFY(elabora.font().bold() && elabora.font().underline());
+    QCOMPARE(elabora.cursor().shape(), Qt::WhatsThisCursor);
+    auto& esci = Button("Button2");
+    QCOMPARE(esci.text(), QStringLiteral("<-- Esci"));
+    QCOMPARE(esci.geometry(), QRect(24, 296, 89, 25));
+    QCOMPARE(esci.cursor().shape(), Qt::SplitHCursor);
+    QVERIFY(!elabora.isDefault() && !elabora.autoDefault() && !esci.isDefault() && !esci.autoDefault());
+
+    // Edit boxes and buttons lie above every label: Label9 is made after Label4 and
+    // Label6 and covers them, but not the output box.
+    auto& edit3 = Form1().FindControl<TEdit>("Edit3").Widget();
+    QCOMPARE(Form1().childAt(edit3.geometry().center()), &edit3);
+  }
+
+  void elaboraEnciphersAndEmptiesTheOtherFields() {
+    testing_support::TempFolder folder;
+    const std::string key = folder.WriteKeyFile("key", {5, 200, 1});
+    Type("Edit1", "c");
+    Type("Edit2", "Az\u00FB");
+    Type("Edit4", key);
+    QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
+    QCOMPARE(shown_, QStringList());
+    QCOMPARE(Text("Edit3"), std::string("Ff "));
+    QCOMPARE(Text("Edit1"), "");
+    QCOMPARE(Text("Edit2"), "");
+    QCOMPARE(Text("Edit4"), "");
+
+    // What the output box shows, copied and pasted into the input box, deciphers.
+    Edit("Edit3").selectAll();
+    Edit("Edit3").copy();
+    Edit("Edit2").paste();
+    Type("Edit1", "D");
+    Type("Edit4", key);
+    QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
+    QCOMPARE(Text("Edit3"), std::string("Az\xFB"));
+  }
+
+  void aMissingKeyFileIsShownAndTheWindowStaysUsable() {
+    testing_support::TempFolder folder;
+    Type("Edit1", "C");
+    Type("Edit2", "segreto");
+    const std::string missing = folder.path().string() + "/missing";
+    Type("Edit4", missing);
+    QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
+    Type("Edit4", missing);
+    QTest::mouseClick(&Button("Button1"), Qt::LeftButton);  // a second failure, a second box
+    QCOMPARE(shown_, QStringList({"File not found.", "File not found."}));
+    QCOMPARE(Text("Edit1"), "");
+    QCOMPARE(Text("Edit4"), "");
+    QCOMPARE(Text("Edit2"), "segreto");
+
+    Type("Edit1", "C");
+    Type("Edit4", folder.WriteKeyFile("key", std::vector<std::int32_t>(7, 1)));
+    QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
+    QCOMPARE(Text("Edit3"), "tfhsfup");
+  }
+
+  void enterAndEscapePressNoButton() {
+    testing_support::TempFolder folder;
+    Type("Edit1", "C");
+    Type("Edit2", "x");
+    Type("Edit4", folder.WriteKeyFile("key", {1}));
+    Edit("Edit2").setFocus();
+    QTest::keyClick(&Edit("Edit2"), Qt::Key_Return);
+    QTest::keyClick(&Edit("Edit2"), Qt::Key_Enter);
+    QTest::keyClick(&Edit("Edit2"), Qt::Key_Escape);
+    QCOMPARE(Text("Edit2"), "x");  // the processing command did not run
+    QVERIFY(Form1().isVisible());
+    QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
+    QCOMPARE(Text("Edit3"), "y");
+  }
+
+  void tabFollowsTheDesignedOrderAndEdit1StartsFocused() {
+    Form1().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Form1()));
+    QCOMPARE(QApplication::focusWidget(), &Edit("Edit1"));
+    const QStringList order = {"Edit2", "Edit3", "Button1", "Button2", "Edit4", "Edit1"};
+    for (const QString& next : order) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    }
+  }
+
+  void everyCodeSurvivesTheClipboard() {
+    std::string every_code;
+    for (int code = 0; code < 256; ++code) every_code += static_cast<char>(code);
+    Form1().FindControl<TEdit>("Edit3").SetText(every_code);
+    Edit("Edit3").selectAll();
+    QTest::keySequence(&Edit("Edit3"), QKeySequence::Copy);
+    Edit("Edit2").setFocus();
+    QTest::keySequence(&Edit("Edit2"), QKeySequence::Paste);
+    QCOMPARE(Text("Edit2"), every_code);
+  }
+
+  void aLongTextIsTakenWhole() {
+    testing_support::TempFolder folder;
+    const std::string text(100'000, 'a');
+    QGuiApplication::clipboard()->setText(QString(100'000, 'a'));
+    Edit("Edit2").paste();
+    Type("Edit1", "C");
+    Type("Edit4", folder.WriteKeyFile("key", std::vector<std::int32_t>(text.size(), 2)));
+    QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
+    QCOMPARE(Text("Edit3"), std::string(text.size(), 'c'));
+  }
+
+  void controlsCarryTheNamesOfTheirLabels() {
+    const struct {
+      const char* control;
+      const char* name;
+    } rows[] = {{"Edit1", "Scegli C/D"}, {"Edit2", "INPUT"},     {"Edit3", "OUTPUT"},
+                {"Edit4", "NOME CHIAVE?"}, {"Button1", "ELABORA"}, {"Button2", "<-- Esci"}};
+    for (const auto& row : rows) {
+      QWidget* widget = Form1().findChild<QWidget*>(row.control);
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+      QVERIFY(accessible != nullptr);
+      QCOMPARE(accessible->text(QAccessible::Name), QString(row.name));
+    }
+  }
+
+ private:
+  // The form, as the application would create it, with the exit handler stubbed.
+  struct FormHolder {
+    explicit FormHolder(platform::TApplication& application) : form(application) {
+      form.ReadDescription(ReadDescription(), TForm1::kDescription, 96);
+    }
+    static QString ReadDescription() {
+      QFile file(TForm1::kDescription);
+      file.open(QIODevice::ReadOnly);
+      return QString::fromUtf8(file.readAll());
+    }
+    TForm1 form;
+  };
+
+  TForm1& Form1() { return form_->form; }
+  QLineEdit& Edit(const char* name) { return Form1().FindControl<TEdit>(name).LineEdit(); }
+  QPushButton& Button(const char* name) { return Form1().FindControl<TButton>(name).PushButton(); }
+  std::string Text(const char* name) { return Form1().FindControl<TEdit>(name).Text(); }
+  void Type(const char* name, const std::string& text) {
+    Edit(name).setFocus();
+    testing_support::TypeText(Edit(name), platform::ToQString(text));
+  }
+  void Type(const char* name, const char* utf8) {
+    Edit(name).setFocus();
+    testing_support::TypeText(Edit(name), QString::fromUtf8(utf8));
+  }
+
+  platform::TApplication& application_;
+  std::unique_ptr<FormHolder> form_;
+  QStringList shown_;
+};
+
+}  // namespace window
+
+int main(int argc, char** argv) {
+  platform::TApplication application(argc, argv);
+  application.RegisterHandler("Button2Click", [](platform::TControl*) {});
+  window::Form1Test test(application);
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "form1_test.moc"
