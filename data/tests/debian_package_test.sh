@@ -37,7 +37,7 @@ contents=$(dpkg-deb --contents "$deb" | awk '{ print $1, $6 }')
 for path in ./usr/bin/zentravo \
   ./usr/share/applications/zentravo.desktop \
   "./usr/share/metainfo/$app_id.metainfo.xml" \
-  ./usr/share/man/man1/zentravo.1 \
+  ./usr/share/man/man1/zentravo.1.gz \
   ./usr/share/icons/hicolor/48x48/apps/zentravo.png \
   ./usr/share/icons/hicolor/scalable/apps/zentravo.svg; do
   grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"

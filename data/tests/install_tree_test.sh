@@ -55,13 +55,13 @@ else
   fail "no metainfo share/metainfo/$app_id.metainfo.xml"
 fi
 
-manual=$prefix/share/man/man1/zentravo.1
+manual=$prefix/share/man/man1/zentravo.1.gz
 if [[ -f $manual ]]; then
-  silent groff -man -Tutf8 -ww -z "$manual"
+  silent groff -man -Tutf8 -ww -z <(gzip -dc "$manual")
   # mandb and whatis read the NAME section; a malformed one leaves the page unlisted.
   [[ $(lexgrog "$manual" 2>&1) == *'"zentravo - '* ]] || fail "lexgrog: $(lexgrog "$manual" 2>&1)"
 else
-  fail "no manual page share/man/man1/zentravo.1"
+  fail "no manual page share/man/man1/zentravo.1.gz"
 fi
 
 finish "install tree: complete and valid"
