@@ -22,6 +22,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's faces, and the X11 platform plugin that Qt loads when it starts.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-extra, fonts-freefont-ttf, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-extra, fonts-symbola, qt6-qpa-plugins")
 
 include(CPack)

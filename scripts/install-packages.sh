@@ -10,14 +10,14 @@ build_packages=(
   qt6-base-dev             # the window, the controls and the event loop
   qt6-qpa-plugins          # the X11 and offscreen platform plugins
   fonts-dejavu-extra       # DejaVu Sans Condensed, the window's face
-  fonts-freefont-ttf       # draws the control pictures that stand for codes 0-31 and 127
+  fonts-symbola            # draws the control pictures that stand for codes 0-31 and 127
 )
 test_packages=(
   libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev           # benchmarks
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
   xvfb xauth xdotool xclip x11-utils  # the end-to-end test drives a real window
-  desktop-file-utils appstream dpkg-dev file  # install tree and package checks
+  desktop-file-utils appstream dpkg-dev file man-db  # install tree and package checks
 )
 
 wanted=("${build_packages[@]}")

@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
+
+#include <algorithm>
 
 #include "platform/widgets/application.h"
 #include "platform/widgets/text.h"
@@ -174,6 +177,25 @@ class Form1Test : public QObject {
     Edit("Edit2").setFocus();
     QTest::keySequence(&Edit("Edit2"), QKeySequence::Paste);
     QCOMPARE(Text("Edit2"), every_code);
+  }
+
+  // No character that the output box can hold is drawn as a missing glyph.
+  void everyCodeHasAGlyphInTheOutputFont() {
+    const QFont font = Edit("Edit3").font();
+    QStringList missing;
+    for (int code = 0; code < 256; ++code) {
+      const QString character = platform::ToQString(std::string(1, static_cast<char>(code)));
+      QTextLayout layout(character, font);
+      layout.beginLayout();
+      layout.createLine();
+      layout.endLayout();
+      const QList<QGlyphRun> runs = layout.glyphRuns();
+      const bool drawn = !runs.isEmpty() && std::ranges::all_of(runs, [](const QGlyphRun& run) {
+        return !run.glyphIndexes().isEmpty() && !run.glyphIndexes().contains(0);
+      });
+      if (!drawn) missing << QString::number(code);
+    }
+    QCOMPARE(missing.join(' '), QString());
   }
 
   void aLongTextIsTakenWhole() {

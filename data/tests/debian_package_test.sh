@@ -29,7 +29,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ -n $(field Description) ]] || fail "no Description"
 depends=$(field Depends)
 for package in libc6 libstdc++6 libqt6core6 libqt6widgets6 \
-  fonts-dejavu-extra fonts-freefont-ttf qt6-qpa-plugins; do
+  fonts-dejavu-extra fonts-symbola qt6-qpa-plugins; do
   [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
 

@@ -23,9 +23,13 @@ void ReportMissingDisplay(QtMsgType type, const QMessageLogContext&, const QStri
   std::_Exit(1);
 }
 
-// The face the window's design asks for is not on Linux desktops; this one draws
-// the same pixel heights in about the same widths.
-void SubstituteFonts() { QFont::insertSubstitution("MS Sans Serif", "DejaVu Sans Condensed"); }
+// The face the window's design asks for is not on Linux desktops. DejaVu Sans
+// Condensed draws the same pixel heights in about the same widths; Symbola draws
+// the control pictures that stand for codes 0-31 and 127, which it lacks, and, having
+// no bold face of its own, draws them in bold text too.
+void SubstituteFonts() {
+  QFont::insertSubstitutions("MS Sans Serif", {"DejaVu Sans Condensed", "Symbola"});
+}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <limits>
 
@@ -23,6 +24,7 @@ class TTestForm : public TForm {
   explicit TTestForm(TApplication& application) : TForm(application) {
     RegisterHandler("Clicked", [this](TControl*) { ++clicks; });
   }
+  static constexpr const char* kDescription = ":/testdata/small_form.description";
   QString ClassName() const override { return QStringLiteral("TTestForm"); }
   int clicks = 0;
 };
@@ -195,6 +197,20 @@ class WidgetsTest : public QObject {
     QTest::keySequence(&box, QKeySequence::Copy);
     const QString copied = QGuiApplication::clipboard()->text();
     QVERIFY2(copied.contains("zentravo\n") && copied.contains("File not found.\n"), qPrintable(copied));
+  }
+
+  // Last: the form it creates stays the application's main form.
+  void closingTheMainFormEndsTheLoop() {
+    TTestForm& form = application_.CreateForm<TTestForm>();
+    QCOMPARE(application_.MainForm(), &form);
+    bool stuck = false;
+    QTimer::singleShot(0, &form, [&] { form.close(); });
+    QTimer::singleShot(10'000, [&] {
+      stuck = true;
+      QCoreApplication::quit();
+    });
+    QCOMPARE(application_.Run(), 0);
+    QVERIFY(!stuck);
   }
 
  private:
