@@ -42,15 +42,8 @@ TControl::TControl(TForm& form, const QString& name, QWidget* widget) : form_(fo
 bool TControl::SetProperty(const Property& property) {
   const QString& name = property.name;
   const PropertyValue& value = property.value;
-  if (name == "Left") {
-    designed_bounds_.moveLeft(value.AsInteger());
-  } else if (name == "Top") {
-    designed_bounds_.moveTop(value.AsInteger());
-  } else if (name == "Width") {
-    designed_bounds_.setWidth(value.AsInteger());
-  } else if (name == "Height") {
-    designed_bounds_.setHeight(value.AsInteger());
-  } else if (name == "Color") {
+  if (SetBoundsProperty(designed_bounds_, name, value)) return true;
+  if (name == "Color") {
     color_ = ReadColor(value);
   } else if (name == "Cursor") {
     widget_->setCursor(ToQCursor(ReadCursor(value)));

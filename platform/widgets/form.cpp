@@ -50,15 +50,8 @@ void TForm::ReadDescription(const QString& text, const QString& source, int pixe
 bool TForm::SetProperty(const Property& property) {
   const QString& name = property.name;
   const PropertyValue& value = property.value;
-  if (name == "Left") {
-    designed_bounds_.moveLeft(value.AsInteger());
-  } else if (name == "Top") {
-    designed_bounds_.moveTop(value.AsInteger());
-  } else if (name == "Width") {
-    designed_bounds_.setWidth(value.AsInteger());
-  } else if (name == "Height") {
-    designed_bounds_.setHeight(value.AsInteger());
-  } else if (name == "Caption") {
+  if (SetBoundsProperty(designed_bounds_, name, value)) return true;
+  if (name == "Caption") {
     caption_ = value.AsString();
   } else if (name == "Color") {
     color_ = ReadColor(value);

@@ -41,6 +41,21 @@ TCursor ReadCursor(const PropertyValue& value) {
   Unknown("pointer", value);
 }
 
+bool SetBoundsProperty(QRect& bounds, const QString& name, const PropertyValue& value) {
+  if (name == "Left") {
+    bounds.moveLeft(value.AsInteger());
+  } else if (name == "Top") {
+    bounds.moveTop(value.AsInteger());
+  } else if (name == "Width") {
+    bounds.setWidth(value.AsInteger());
+  } else if (name == "Height") {
+    bounds.setHeight(value.AsInteger());
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool SetFontProperty(TFont& font, const QString& name, const PropertyValue& value) {
   if (name == "Name") {
     font.name = value.AsString();

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QCursor>
 #include <QFont>
+#include <QRect>
 #include <QString>
 
 #include "platform/widgets/description.h"
@@ -55,6 +56,8 @@ int MulDiv(int value, int numerator, int denominator);
 // for a name it does not know.
 TColor ReadColor(const PropertyValue& value);    // clNavy
 TCursor ReadCursor(const PropertyValue& value);  // crHelp
+// Sets the bounds property `name` (Left, Top, Width, Height); false for no such property.
+bool SetBoundsProperty(QRect& bounds, const QString& name, const PropertyValue& value);
 // Sets the font property `name` ("Height" of "Font.Height"); false for no such property.
 bool SetFontProperty(TFont& font, const QString& name, const PropertyValue& value);
 
