@@ -17,6 +17,7 @@ test_packages=(
   libbenchmark-dev           # benchmarks
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
   xvfb xauth xdotool xclip x11-utils  # the end-to-end test drives a real window
+  openbox                    # a window manager that reports its frame, for the frame test
   desktop-file-utils appstream dpkg-dev file man-db  # install tree and package checks
 )
 
