@@ -199,6 +199,22 @@ class WidgetsTest : public QObject {
     QVERIFY2(copied.contains("zentravo\n") && copied.contains("File not found.\n"), qPrintable(copied));
   }
 
+  void errorBoxGivesTheFocusBack() {
+    TTestForm form(application_);
+    form.ReadDescription(SmallForm(), "small", 96);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QWidget& box = form.FindControl<TEdit>("Box").Widget();
+    box.setFocus();
+    QTimer::singleShot(50, [] {
+      if (auto* error_box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) error_box->accept();
+    });
+    ErrorBox::Show("zentravo", "File not found.");
+    QTRY_COMPARE(QApplication::activeWindow(), &form);
+    QTRY_COMPARE(QApplication::focusWidget(), &box);
+  }
+
   // Last: the form it creates stays the application's main form.
   void closingTheMainFormEndsTheLoop() {
     TTestForm& form = application_.CreateForm<TTestForm>();
