@@ -1,0 +1,117 @@
+// Times the processing command (letter C) on texts of 10^2, 10^4 and 10^6 characters
+// against its floor: the system calls it cannot do without, that is opening the key
+// file, one 4-byte read() per character and closing it, with nothing else. Each
+// iteration times the command and the floor one right after the other, taking turns
+// at going first, so that load on a shared machine falls on both alike; the counter
+// vs_floor is the command's time over the floor's (the goal: at most 1.10).
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "enciphering/processing_command.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+using enciphering::FieldSet;
+using Field = FieldSet::Field;
+
+constexpr std::int64_t kLongestText = 1'000'000;
+
+// One key file of kLongestText key values for the whole run.
+const std::string& KeyFilePath() {
+  static const testing_support::TempFolder folder;
+  static const std::string path = [] {
+    std::vector<std::int32_t> values(kLongestText);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::int32_t>(i % 221);
+    return folder.WriteKeyFile("key", values);
+  }();
+  return path;
+}
+
+// The fields of a window on which the user clicks again and again with the same
+// choice, text and key name: reads give those texts, writes only keep the output.
+class RepeatedClickFields : public FieldSet {
+ public:
+  RepeatedClickFields(std::string text, std::string key_name)
+      : text_(std::move(text)), key_name_(std::move(key_name)) {}
+
+  std::string Read(Field field) const override {
+    switch (field) {
+      case Field::Choice: return "C";
+      case Field::Input: return text_;
+      case Field::Output: return output_;
+      case Field::KeyName: return key_name_;
+    }
+    return "";
+  }
+  void Write(Field field, std::string_view text) override {
+    if (field == Field::Output) output_ = text;
+  }
+
+  const std::string& output() const { return output_; }
+
+ private:
+  std::string text_;
+  std::string key_name_;
+  std::string output_;
+};
+
+// Opens the key file as the command does, reads `reads` 4-byte groups and closes it.
+void ReadFloor(const std::string& path, std::int64_t reads) {
+  std::array<char, 4> buffer;
+  const int descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  for (std::int64_t i = 0; i < reads; ++i) {
+    if (::read(descriptor, buffer.data(), buffer.size()) != 4) std::abort();
+  }
+  benchmark::DoNotOptimize(buffer.data());
+  ::close(descriptor);
+}
+
+template <typename Action>
+double SecondsOf(Action action) {
+  const auto start = std::chrono::steady_clock::now();
+  action();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ProcessingCommand(benchmark::State& state) {
+  const std::int64_t length = state.range(0);
+  std::string text(static_cast<std::size_t>(length), ' ');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(32 + i % 220);
+  const std::string& path = KeyFilePath();
+  RepeatedClickFields fields(text, path);
+
+  double command_seconds = 0;
+  double floor_seconds = 0;
+  bool floor_first = false;
+  for (auto _ : state) {
+    floor_first = !floor_first;
+    if (floor_first) floor_seconds += SecondsOf([&] { ReadFloor(path, length); });
+    const double command = SecondsOf([&] { enciphering::RunProcessingCommand(fields); });
+    if (!floor_first) floor_seconds += SecondsOf([&] { ReadFloor(path, length); });
+    benchmark::DoNotOptimize(fields.output().data());
+    command_seconds += command;
+    state.SetIterationTime(command);
+  }
+  if (fields.output().size() != text.size()) state.SkipWithError("the output has the wrong length");
+  state.counters["floor_us"] = benchmark::Counter(floor_seconds * 1e6, benchmark::Counter::kAvgIterations);
+  state.counters["vs_floor"] = command_seconds / floor_seconds;
+}
+
+BENCHMARK(BM_ProcessingCommand)->Arg(100)->Arg(10'000)->Arg(kLongestText)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
