@@ -11,8 +11,8 @@
 // temporary file per process, written anew for every input. Checked beside the
 // sanitizers: a run either succeeds with one output character per input character,
 // or fails with "Read beyond end of file" exactly when the key file holds fewer key
-// values than the text has characters; enciphering a text of the band with keys 0 to
-// 220 deciphers back to that text.
+// values than the text has characters; enciphering with keys 0 to 220 keeps codes of
+// the band in the band, and deciphering with the same key file gives them back.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -124,22 +124,14 @@ std::int32_t KeyValue(const std::string& key_bytes, std::size_t i) {
   return static_cast<std::int32_t>(value);
 }
 
-bool InBand(const std::string& text) {
-  for (const char c : text) {
-    const int code = static_cast<unsigned char>(c);
-    if (code < enciphering::kBandLow || code > enciphering::kBandHigh) return false;
-  }
-  return true;
+bool InBand(char c) {
+  const int code = static_cast<unsigned char>(c);
+  return code >= enciphering::kBandLow && code <= enciphering::kBandHigh;
 }
 
-// Keys 0 to 220, one band width, are the ones that deciphering undoes.
-bool KeysRestoreTheBand(const std::string& key_bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::int32_t key = KeyValue(key_bytes, i);
-    if (key < 0 || key > enciphering::kBandWidth) return false;
-  }
-  return true;
-}
+// Keys 0 to 220, one band width, are the ones under which deciphering undoes
+// enciphering for every code of the band.
+bool Restores(std::int32_t key) { return key >= 0 && key <= enciphering::kBandWidth; }
 
 // How a run ended: its output, or the code of the EInOutError it failed with.
 struct Outcome {
@@ -186,10 +178,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Check(outcome.output.size() == (transforms ? input.text.size() : 0));
 
-  if (letter == 'C' && InBand(input.text) && KeysRestoreTheBand(input.key_bytes, input.text.size())) {
-    Check(InBand(outcome.output));
+  if (letter == 'C') {
+    // Every position with a code of the band and a key of 0 to 220 stays in the band
+    // and deciphers back, so a text and keys made only of those come back whole.
     const Outcome back = Run("D", outcome.output);
-    Check(!back.failed && back.output == input.text);
+    Check(!back.failed && back.output.size() == input.text.size());
+    for (std::size_t i = 0; i < input.text.size(); ++i) {
+      if (InBand(input.text[i]) && Restores(KeyValue(input.key_bytes, i))) {
+        Check(InBand(outcome.output[i]) && back.output[i] == input.text[i]);
+      }
+    }
   }
   return 0;
 }
