@@ -40,6 +40,7 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
+// The four fields in memory; the output field starts with an earlier run's result.
 class MemoryFields : public FieldSet {
  public:
   MemoryFields(std::string choice, std::string input, std::string key_name)
@@ -100,6 +101,7 @@ struct Input {
   std::string key_bytes;
 };
 
+// Splits `data` as the table at the top of this file shows.
 Input Split(std::string_view data) {
   Input input;
   const auto take = [&data](std::size_t count) {
