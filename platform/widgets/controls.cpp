@@ -115,6 +115,11 @@ TButton::TButton(TForm& form, const QString& name)
     : TControl(form, name, new QPushButton(&form)), button_(static_cast<QPushButton*>(&Widget())) {
   button_->setAutoDefault(false);
   button_->setDefault(false);
+  // The button owns its rectangle, its corners filled with the form's colour, so that
+  // the repaint of a press or release paints nothing that lies beneath it, such as an
+  // edit box that it overlaps, which would lay out its whole text again.
+  button_->setBackgroundRole(QPalette::Window);
+  button_->setAutoFillBackground(true);
   QObject::connect(button_, &QPushButton::clicked, [this] {
     if (on_click_) form_.Application().Dispatch(on_click_, this);
   });
