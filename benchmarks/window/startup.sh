@@ -23,7 +23,11 @@ settle_ms=1000
 time_goal=1.25
 memory_goal=1.15
 
-cmake --build "$build" --target zentravo zentravo_bare_window zentravo_map_watch >/dev/null
+if ! cmake --build "$build" --target zentravo zentravo_bare_window zentravo_map_watch >"$build/startup-build.log" 2>&1; then
+  cat "$build/startup-build.log" >&2
+  echo "startup.sh: cannot build the benchmark in $build (configured with -DZENTRAVO_BUILD_BENCHMARKS=ON?)" >&2
+  exit 1
+fi
 watch=$build/benchmarks/window/zentravo_map_watch
 program=$build/zentravo
 bare=$build/benchmarks/window/zentravo_bare_window
