@@ -184,7 +184,13 @@ void BM_ClickToResult(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_ClickToResult)->Arg(10'000)->Arg(kLongestText)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Two seconds of clicks for each length: some ten clicks of the longer text.
+BENCHMARK(BM_ClickToResult)
+    ->Arg(10'000)
+    ->Arg(kLongestText)
+    ->UseManualTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
