@@ -9,9 +9,11 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/widgets/application.h"
 #include "platform/widgets/text.h"
+#include "testing/piped_standard_input.h"
 #include "testing/temp_folder.h"
 #include "testing/type_text.h"
 #include "window/form1.h"
@@ -207,6 +209,47 @@ class Form1Test : public QObject {
     Type("Edit4", folder.WriteKeyFile("key", std::vector<std::int32_t>(text.size(), 2)));
     QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), std::string(text.size(), 'c'));
+  }
+
+  // Every way a run can end, 10,000 times in a row through the window, leaves the
+  // descriptors as they were and the window answering.
+  void soakOfEveryEnding() {
+    testing_support::TempFolder folder;
+    const std::string key = folder.WriteKeyFile("key", {1, 2, 3});
+    std::filesystem::create_directory(folder.path() / "a-folder");
+    const std::string base = folder.path().string() + "/";
+    const struct {
+      const char* name;
+      std::string key_name;
+      const char* shown;  // nothing for success
+    } endings[] = {
+        {"success", key, nullptr},
+        {"missing file", base + "missing", "File not found."},
+        {"missing folder", base + "no-folder/key", "Invalid filename."},
+        {"folder as key name", base + "a-folder", "File access denied."},
+        {"key file too short", key, "Read beyond end of file."},
+        {"standard input at its end", "", "Read beyond end of file."},
+    };
+    testing_support::PipedStandardInput input;
+    input.CloseWriteEnd();
+    const int descriptors = testing_support::OpenDescriptorCount();
+    for (const auto& ending : endings) {
+      shown_.clear();
+      for (int run = 0; run < 10'000; ++run) {
+        Form1().FindControl<TEdit>("Edit1").SetText("C");
+        Form1().FindControl<TEdit>("Edit2").SetText(ending.key_name == key && ending.shown ? "abcd" : "abc");
+        Form1().FindControl<TEdit>("Edit4").SetText(ending.key_name);
+        Button("Button1").click();
+      }
+      QCOMPARE(shown_.size(), ending.shown ? 10'000 : 0);
+      if (ending.shown) QCOMPARE(shown_.front(), QString(ending.shown));
+      QCOMPARE(testing_support::OpenDescriptorCount(), descriptors);
+    }
+    Type("Edit1", "C");
+    Type("Edit2", "abc");
+    Type("Edit4", key);
+    QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
+    QCOMPARE(Text("Edit3"), "bdf");
   }
 
   void controlsCarryTheNamesOfTheirLabels() {
