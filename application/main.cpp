@@ -8,9 +8,14 @@
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
-  // Before anything opens a file, so that no file takes the number of a standard
-  // descriptor that the process was started without.
-  platform::ReserveStandardDescriptors();
+  try {
+    // Before anything opens a file, so that no file takes the number of a standard
+    // descriptor that the process was started without.
+    platform::ReserveStandardDescriptors();
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "zentravo: %s\n", failure.what());
+    return 1;
+  }
 
   platform::TApplication application(argc, argv);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zentravo.xpm")));

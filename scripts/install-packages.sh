@@ -14,7 +14,7 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev  # unit tests
-  libbenchmark-dev           # benchmarks
+  libbenchmark-dev libxcb1-dev  # benchmarks; the start-up one hears the window map over xcb
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
   xvfb xauth xdotool xclip x11-utils  # the end-to-end test drives a real window
   openbox                    # a window manager that reports its frame, for the frame test

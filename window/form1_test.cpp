@@ -252,6 +252,19 @@ class Form1Test : public QObject {
     QCOMPARE(Text("Edit3"), "bdf");
   }
 
+  // ELABORA overlaps the output box; pressing it must not repaint the box, which
+  // would lay out its whole text again.
+  void pressingElaboraLeavesTheOutputBoxUnpainted() {
+    Form1().FindControl<TEdit>("Edit3").SetText(std::string(10'000, 'x'));
+    QCoreApplication::processEvents();
+    PaintCounter paints;
+    Edit("Edit3").installEventFilter(&paints);
+    QTest::mousePress(&Button("Button1"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count, 0);
+    QTest::mouseRelease(&Button("Button1"), Qt::LeftButton);
+  }
+
   void controlsCarryTheNamesOfTheirLabels() {
     const struct {
       const char* control;
@@ -267,6 +280,14 @@ class Form1Test : public QObject {
   }
 
  private:
+  struct PaintCounter : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++count;
+      return false;
+    }
+    int count = 0;
+  };
+
   // The form, as the application would create it, with the exit handler stubbed.
   struct FormHolder {
     explicit FormHolder(platform::TApplication& application) : form(application) {

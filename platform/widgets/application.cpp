@@ -34,8 +34,7 @@ void SubstituteFonts() {
 }  // namespace
 
 QString TitleFromExecutable(const QString& path) {
-  QString title = path.mid(path.lastIndexOf('/') + 1);
-  title.truncate(title.indexOf('.') < 0 ? title.size() : title.indexOf('.'));
+  const QString title = path.section('/', -1).section('.', 0, 0);
   return title.left(1) + title.mid(1).toLower();
 }
 
