@@ -26,7 +26,7 @@ TForm1::TForm1(platform::TApplication& application) : TForm(application) {
   RegisterHandler("Button1Click", [this](platform::TControl* sender) { Button1Click(sender); });
 }
 
-void TForm1::Loaded() {
+void TForm1::ControlsCreated() {
   fields_ = std::make_unique<EditFields>(FindControl<platform::TEdit>("Edit1"), FindControl<platform::TEdit>("Edit2"),
                                          FindControl<platform::TEdit>("Edit3"), FindControl<platform::TEdit>("Edit4"));
 }

@@ -43,7 +43,7 @@ class TForm1 : public platform::TForm {
   void Button1Click(platform::TControl* sender);
 
  protected:
-  void Loaded() override;
+  void ControlsCreated() override;
 
  private:
   std::unique_ptr<EditFields> fields_;

@@ -56,11 +56,11 @@ TApplication::~TApplication() {
   forms_.clear();  // the windows go before Qt does
 }
 
-void TApplication::RegisterHandler(const QString& name, TNotifyEvent handler) { handlers_[name] = std::move(handler); }
+void TApplication::RegisterHandler(const QString& name, THandler handler) { handlers_[name] = std::move(handler); }
 
-TNotifyEvent TApplication::FindHandler(const QString& name) const {
+THandler TApplication::FindHandler(const QString& name) const {
   const auto found = handlers_.find(name);
-  return found == handlers_.end() ? TNotifyEvent() : found->second;
+  return found == handlers_.end() ? THandler() : found->second;
 }
 
 int TApplication::Run() {
@@ -71,7 +71,7 @@ int TApplication::Run() {
 
 void TApplication::Terminate() { QCoreApplication::quit(); }
 
-void TApplication::Dispatch(const TNotifyEvent& handler, TControl* sender) noexcept {
+void TApplication::Dispatch(const THandler& handler, TControl* sender) noexcept {
   try {
     handler(sender);
   } catch (const std::exception& failure) {

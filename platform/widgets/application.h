@@ -49,8 +49,8 @@ class TApplication {
   TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
   // Handlers that forms find by name when theirs have none of that name.
-  void RegisterHandler(const QString& name, TNotifyEvent handler);
-  TNotifyEvent FindHandler(const QString& name) const;
+  void RegisterHandler(const QString& name, THandler handler);
+  THandler FindHandler(const QString& name) const;
 
   // Shows the main form and runs the event loop until Terminate. Returns the exit status, 0.
   int Run();
@@ -59,7 +59,7 @@ class TApplication {
   void Terminate();
 
   // Runs `handler`; a failure it raises is shown, and the loop carries on.
-  void Dispatch(const TNotifyEvent& handler, TControl* sender) noexcept;
+  void Dispatch(const THandler& handler, TControl* sender) noexcept;
 
   // Shows `failure`'s message followed by a period.
   void HandleException(const std::exception& failure) noexcept;
@@ -75,7 +75,7 @@ class TApplication {
   std::unique_ptr<QApplication> qt_;
   QString title_;
   std::vector<std::unique_ptr<TForm>> forms_;
-  std::map<QString, TNotifyEvent> handlers_;
+  std::map<QString, THandler> handlers_;
   ExceptionDisplay display_;
 };
 

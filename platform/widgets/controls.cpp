@@ -14,8 +14,8 @@ namespace platform {
 namespace {
 
 QRect Scaled(const QRect& bounds, int numerator, int denominator) {
-  return QRect(MulDiv(bounds.left(), numerator, denominator), MulDiv(bounds.top(), numerator, denominator),
-               MulDiv(bounds.width(), numerator, denominator), MulDiv(bounds.height(), numerator, denominator));
+  return QRect(ScaleRounded(bounds.left(), numerator, denominator), ScaleRounded(bounds.top(), numerator, denominator),
+               ScaleRounded(bounds.width(), numerator, denominator), ScaleRounded(bounds.height(), numerator, denominator));
 }
 
 // Applies `font`, scaled, with its colour as the palette's `text_role`.

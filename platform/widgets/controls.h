@@ -21,7 +21,7 @@ class TControl;
 class TForm;
 
 // An event handler, such as a button's OnClick; `sender` is the control it came from.
-using TNotifyEvent = std::function<void(TControl* sender)>;
+using THandler = std::function<void(TControl* sender)>;
 
 // A control of a form, made from its stored description. It keeps the designed
 // position, size and font and lays out its Qt widget from them, scaled for the
@@ -102,7 +102,7 @@ class TButton : public TControl {
 
  private:
   QPushButton* button_;
-  TNotifyEvent on_click_;
+  THandler on_click_;
 };
 
 // Makes the control of class `class_name` ("TLabel", "TEdit", "TButton"), or

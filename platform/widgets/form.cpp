@@ -14,12 +14,12 @@ TForm::TForm(TApplication& application) : application_(application) {}
 
 TForm::~TForm() = default;
 
-void TForm::RegisterHandler(const QString& name, TNotifyEvent handler) { handlers_[name] = std::move(handler); }
+void TForm::RegisterHandler(const QString& name, THandler handler) { handlers_[name] = std::move(handler); }
 
-TNotifyEvent TForm::FindHandler(const PropertyValue& name) const {
+THandler TForm::FindHandler(const PropertyValue& name) const {
   const QString& handler = name.AsIdentifier();
   if (const auto found = handlers_.find(handler); found != handlers_.end()) return found->second;
-  if (TNotifyEvent found = application_.FindHandler(handler)) return found;
+  if (THandler found = application_.FindHandler(handler)) return found;
   throw Exception(QStringLiteral("line %1: unknown handler %2").arg(name.line).arg(handler).toStdString());
 }
 
@@ -44,7 +44,7 @@ void TForm::ReadDescription(const QString& text, const QString& source, int pixe
     throw Exception(source.toStdString() + ", " + failure.what());
   }
   ApplyLayout(pixels_per_inch);
-  Loaded();
+  ControlsCreated();
 }
 
 bool TForm::SetProperty(const Property& property) {
@@ -94,7 +94,7 @@ void TForm::CreateControls(const ComponentDescription& description) {
 void TForm::ApplyLayout(int pixels_per_inch) {
   TFont window_font = font_;
   if (pixels_per_inch != designed_pixels_per_inch_) {
-    window_font.height = MulDiv(window_font.height, pixels_per_inch, designed_pixels_per_inch_);
+    window_font.height = ScaleRounded(window_font.height, pixels_per_inch, designed_pixels_per_inch_);
   }
   const int line_height = QFontMetrics(window_font.ToQFont()).height();
   const bool scale = designed_text_height_ > 0 && line_height != designed_text_height_;
@@ -124,8 +124,8 @@ void TForm::ApplyLayout(int pixels_per_inch) {
     QWidget::setTabOrder(&tab_order_[i - 1]->Widget(), &tab_order_[i]->Widget());
   }
 
-  outer_size_ = QSize(MulDiv(designed_bounds_.width(), numerator, denominator),
-                      MulDiv(designed_bounds_.height(), numerator, denominator));
+  outer_size_ = QSize(ScaleRounded(designed_bounds_.width(), numerator, denominator),
+                      ScaleRounded(designed_bounds_.height(), numerator, denominator));
   move(designed_bounds_.topLeft());
   resize(outer_size_);  // until the window manager tells how large its frame is
 }

@@ -44,7 +44,7 @@ class TForm : public QWidget {
   }
 
   // The handler that a description names: the form's own, or else the application's.
-  TNotifyEvent FindHandler(const PropertyValue& name) const;
+  THandler FindHandler(const PropertyValue& name) const;
 
   TApplication& Application() const { return application_; }
   const QString& Name() const { return name_; }
@@ -55,10 +55,10 @@ class TForm : public QWidget {
   QSize OuterSize() const { return outer_size_; }
 
  protected:
-  void RegisterHandler(const QString& name, TNotifyEvent handler);
+  void RegisterHandler(const QString& name, THandler handler);
 
   // Called once the controls exist.
-  virtual void Loaded() {}
+  virtual void ControlsCreated() {}
 
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -80,7 +80,7 @@ class TForm : public QWidget {
   int designed_text_height_ = 0;
   QSize outer_size_;
   bool frame_fitted_ = false;
-  std::map<QString, TNotifyEvent> handlers_;
+  std::map<QString, THandler> handlers_;
   std::vector<std::unique_ptr<TControl>> controls_;
   std::vector<TControl*> tab_order_;  // the edit boxes and buttons, in tab order
 };

@@ -97,7 +97,7 @@ QFont TFont::ToQFont(int numerator, int denominator) const {
   QFont font(name);
   font.setStyleHint(QFont::SansSerif);
   // Descriptions give character heights as negative numbers; the sign is not needed.
-  font.setPixelSize(std::max(1, MulDiv(std::abs(height), numerator, denominator)));
+  font.setPixelSize(std::max(1, ScaleRounded(std::abs(height), numerator, denominator)));
   font.setBold(bold);
   font.setItalic(italic);
   font.setUnderline(underline);
@@ -105,7 +105,7 @@ QFont TFont::ToQFont(int numerator, int denominator) const {
   return font;
 }
 
-int MulDiv(int value, int numerator, int denominator) {
+int ScaleRounded(int value, int numerator, int denominator) {
   return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
 }
 

@@ -50,7 +50,7 @@ struct TFont {
 };
 
 // `value` * `numerator` / `denominator`, rounded to the nearest integer.
-int MulDiv(int value, int numerator, int denominator);
+int ScaleRounded(int value, int numerator, int denominator);
 
 // Reading these from a stored description. Each throws Exception, naming the line,
 // for a name it does not know.

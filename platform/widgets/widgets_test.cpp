@@ -113,9 +113,9 @@ class WidgetsTest : public QObject {
 
   void layoutScalesWithTheScreen() {
     QFETCH(int, pixels_per_inch);
-    TFont window_font{"MS Sans Serif", MulDiv(-11, pixels_per_inch, 96)};
+    TFont window_font{"MS Sans Serif", ScaleRounded(-11, pixels_per_inch, 96)};
     const int line_height = QFontMetrics(window_font.ToQFont()).height();
-    const auto scaled = [&](int value) { return line_height == 13 ? value : MulDiv(value, line_height, 13); };
+    const auto scaled = [&](int value) { return line_height == 13 ? value : ScaleRounded(value, line_height, 13); };
 
     TTestForm form(application_);
     form.ReadDescription(SmallForm(), "small", pixels_per_inch);
