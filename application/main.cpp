@@ -12,21 +12,16 @@ int main(int argc, char* argv[]) {
     // Before anything opens a file, so that no file takes the number of a standard
     // descriptor that the process was started without.
     platform::ReserveStandardDescriptors();
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "zentravo: %s\n", failure.what());
-    return 1;
-  }
 
-  platform::TApplication application(argc, argv);
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zentravo.xpm")));
-  application.RegisterHandler("Button2Click", [&application](platform::TControl* sender) {
-    application::Button2Click(application, sender);
-  });
-  try {
+    platform::TApplication application(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zentravo.xpm")));
+    application.RegisterHandler("Button2Click", [&application](platform::TControl* sender) {
+      application::Button2Click(application, sender);
+    });
     application.CreateForm<window::TForm1>();
-  } catch (const std::exception& failure) {
+    return application.Run();
+  } catch (const std::exception& failure) {  // only start-up fails: handlers' failures are shown
     std::fprintf(stderr, "zentravo: %s\n", failure.what());
     return 1;
   }
-  return application.Run();
 }

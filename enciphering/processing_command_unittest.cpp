@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "enciphering/in_out_error.h"
+#include "testing/memory_fields.h"
 #include "testing/temp_folder.h"
 
 namespace enciphering {
@@ -16,18 +16,15 @@ using Field = FieldSet::Field;
 using testing_support::TempFolder;
 
 // Fields in memory that log every write, so that tests see the order of the steps.
-class MemoryFields : public FieldSet {
+class MemoryFields : public testing_support::MemoryFields {
  public:
-  MemoryFields(std::string choice, std::string input, std::string output, std::string key_name)
-      : texts_{{Field::Choice, choice}, {Field::Input, input}, {Field::Output, output}, {Field::KeyName, key_name}} {}
+  using testing_support::MemoryFields::MemoryFields;
 
-  std::string Read(Field field) const override { return texts_.at(field); }
   void Write(Field field, std::string_view text) override {
-    texts_[field] = std::string(text);
+    testing_support::MemoryFields::Write(field, text);
     writes_.push_back(Name(field) + "=" + std::string(text));
   }
 
-  const std::string& operator[](Field field) const { return texts_.at(field); }
   const std::vector<std::string>& writes() const { return writes_; }
 
  private:
@@ -41,7 +38,6 @@ class MemoryFields : public FieldSet {
     return "?";
   }
 
-  std::map<Field, std::string> texts_;
   std::vector<std::string> writes_;
 };
 

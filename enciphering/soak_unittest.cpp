@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "enciphering/in_out_error.h"
 #include "enciphering/processing_command.h"
+#include "testing/memory_fields.h"
 #include "testing/piped_standard_input.h"
 #include "testing/temp_folder.h"
 
@@ -20,21 +20,9 @@ using testing_support::TempFolder;
 constexpr int kRunsOfEachEnding = 10'000;
 constexpr std::int32_t kSucceeded = 0;
 
-// A field set that starts each run with a choice, a text and a key name.
-class RunFields : public FieldSet {
- public:
-  RunFields(std::string input, std::string key_name) : texts_{"C", std::move(input), "", std::move(key_name)} {}
-
-  std::string Read(Field field) const override { return texts_[static_cast<std::size_t>(field)]; }
-  void Write(Field field, std::string_view text) override { texts_[static_cast<std::size_t>(field)] = text; }
-
- private:
-  std::array<std::string, 4> texts_;
-};
-
 // The result code a run ends with, kSucceeded when it ends well.
 std::int32_t EndingOf(const std::string& input, const std::string& key_name) {
-  RunFields fields(input, key_name);
+  testing_support::MemoryFields fields("C", input, "", key_name);
   try {
     RunProcessingCommand(fields);
     return kSucceeded;

@@ -17,12 +17,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +28,7 @@
 #include "enciphering/in_out_error.h"
 #include "enciphering/processing_command.h"
 #include "enciphering/shift_cipher.h"
+#include "testing/memory_fields.h"
 
 namespace {
 
@@ -39,28 +38,6 @@ using Field = FieldSet::Field;
 void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
-
-// The four fields in memory; the output field starts with an earlier run's result.
-class MemoryFields : public FieldSet {
- public:
-  MemoryFields(std::string choice, std::string input, std::string key_name)
-      : texts_{std::move(choice), std::move(input), "earlier output", std::move(key_name)} {}
-
-  std::string Read(Field field) const override { return texts_[Index(field)]; }
-  void Write(Field field, std::string_view text) override { texts_[Index(field)] = std::string(text); }
-
-  bool Empty(std::initializer_list<Field> fields) const {
-    for (const Field field : fields) {
-      if (!texts_[Index(field)].empty()) return false;
-    }
-    return true;
-  }
-
- private:
-  static std::size_t Index(Field field) { return static_cast<std::size_t>(field); }
-
-  std::array<std::string, 4> texts_;
-};
 
 // The key file of this process: created once, rewritten for every input, removed at
 // exit. Its name must fit in a key name, which is cut after 50 characters.
@@ -144,14 +121,15 @@ struct Outcome {
 
 // Runs the processing command on `choice` and `text` with this process's key file.
 Outcome Run(const std::string& choice, const std::string& text) {
-  MemoryFields fields(choice, text, TheKeyFile().path());
+  // The output field starts with an earlier run's result.
+  testing_support::MemoryFields fields(choice, text, "earlier output", TheKeyFile().path());
   Outcome outcome;
   try {
     enciphering::RunProcessingCommand(fields);
-    Check(fields.Empty({Field::Choice, Field::Input, Field::KeyName}));
+    Check(fields.AllEmpty({Field::Choice, Field::Input, Field::KeyName}));
     outcome.output = fields.Read(Field::Output);
   } catch (const enciphering::EInOutError& error) {
-    Check(fields.Empty({Field::Choice, Field::Input, Field::Output, Field::KeyName}));
+    Check(fields.AllEmpty({Field::Choice, Field::Input, Field::Output, Field::KeyName}));
     outcome.failed = true;
     outcome.code = error.ErrorCode();
   } catch (...) {

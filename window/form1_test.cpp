@@ -1,7 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -291,12 +290,7 @@ class Form1Test : public QObject {
   // The form, as the application would create it, with the exit handler stubbed.
   struct FormHolder {
     explicit FormHolder(platform::TApplication& application) : form(application) {
-      form.ReadDescription(ReadDescription(), TForm1::kDescription, 96);
-    }
-    static QString ReadDescription() {
-      QFile file(TForm1::kDescription);
-      file.open(QIODevice::ReadOnly);
-      return QString::fromUtf8(file.readAll());
+      form.ReadDescription(platform::TApplication::ReadResource(TForm1::kDescription), TForm1::kDescription, 96);
     }
     TForm1 form;
   };

@@ -39,6 +39,7 @@
 
 #include "enciphering/processing_command.h"
 #include "platform/widgets/application.h"
+#include "testing/memory_fields.h"
 #include "testing/temp_folder.h"
 #include "window/form1.h"
 
@@ -98,21 +99,9 @@ double ReadFloorMs(const std::string& path, std::size_t reads) {
   return done == reads ? Ms(start, end) : -1;
 }
 
-// The four fields in memory, as the window's edit boxes hold them before a click.
-class MemoryFields : public enciphering::FieldSet {
- public:
-  MemoryFields(std::string text, std::string key_name) : fields_{"C", std::move(text), "", std::move(key_name)} {}
-
-  std::string Read(Field field) const override { return fields_[static_cast<std::size_t>(field)]; }
-  void Write(Field field, std::string_view text) override { fields_[static_cast<std::size_t>(field)] = text; }
-
- private:
-  std::array<std::string, 4> fields_;  // in the order of Field
-};
-
 // The processing command alone on `text`: its time in milliseconds.
 double CommandMs(const std::string& text, const std::string& key_name) {
-  MemoryFields fields(text, key_name);
+  testing_support::MemoryFields fields("C", text, "", key_name);  // as the boxes hold them before a click
   const Clock::time_point start = Clock::now();
   enciphering::RunProcessingCommand(fields);
   const Clock::time_point end = Clock::now();

@@ -61,12 +61,14 @@ class TApplication {
   // Runs `handler`; a failure it raises is shown, and the loop carries on.
   void Dispatch(const THandler& handler, TControl* sender) noexcept;
 
+  // The text of the Qt resource `path`, such as a stored description. Throws Exception.
+  static QString ReadResource(const QString& path);
+
   // Shows `failure`'s message followed by a period.
   void HandleException(const std::exception& failure) noexcept;
   void SetExceptionDisplay(ExceptionDisplay display) { display_ = std::move(display); }
 
  private:
-  static QString ReadResource(const QString& path);
   static int ScreenPixelsPerInch();
 
   std::string program_name_ = "zentravo";

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
@@ -29,11 +28,7 @@ class TTestForm : public TForm {
   int clicks = 0;
 };
 
-QString SmallForm() {
-  QFile file(":/testdata/small_form.description");
-  file.open(QIODevice::ReadOnly);
-  return QString::fromUtf8(file.readAll());
-}
+QString SmallForm() { return TApplication::ReadResource(TTestForm::kDescription); }
 
 }  // namespace
 
