@@ -18,8 +18,8 @@ int main(int argc, char* argv[]) {
     application.RegisterHandler("Button2Click", [&application](platform::TControl* sender) {
       application::Button2Click(application, sender);
     });
-    application.CreateForm<window::TForm1>();
-    return application.Run();
+    return application.Run(
+        platform::LoadForm<window::TForm1>(application, platform::TApplication::ScreenPixelsPerInch()));
   } catch (const std::exception& failure) {  // only start-up fails: handlers' failures are shown
     std::fprintf(stderr, "zentravo: %s\n", failure.what());
     return 1;

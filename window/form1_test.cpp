@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "platform/widgets/application.h"
 #include "platform/widgets/text.h"
@@ -33,7 +34,7 @@ class Form1Test : public QObject {
   void init() {
     shown_.clear();
     application_.SetExceptionDisplay([this](const QString&, const QString& message) { shown_ << message; });
-    form_ = std::make_unique<FormHolder>(application_);
+    form_ = platform::LoadForm<TForm1>(application_, 96);
     Form1().show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form1()));
   }
@@ -287,15 +288,7 @@ class Form1Test : public QObject {
     int count = 0;
   };
 
-  // The form, as the application would create it, with the exit handler stubbed.
-  struct FormHolder {
-    explicit FormHolder(platform::TApplication& application) : form(application) {
-      form.ReadDescription(platform::TApplication::ReadResource(TForm1::kDescription), TForm1::kDescription, 96);
-    }
-    TForm1 form;
-  };
-
-  TForm1& Form1() { return form_->form; }
+  TForm1& Form1() { return *form_; }
   QLineEdit& Edit(const char* name) { return Form1().FindControl<TEdit>(name).LineEdit(); }
   QPushButton& Button(const char* name) { return Form1().FindControl<TButton>(name).PushButton(); }
   std::string Text(const char* name) { return Form1().FindControl<TEdit>(name).Text(); }
@@ -309,7 +302,7 @@ class Form1Test : public QObject {
   }
 
   platform::TApplication& application_;
-  std::unique_ptr<FormHolder> form_;
+  std::unique_ptr<TForm1> form_;
   QStringList shown_;
 };
 

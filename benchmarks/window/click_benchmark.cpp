@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -215,7 +216,9 @@ int main(int argc, char** argv) {
   platform::TApplication application(argc, argv);
   application.RegisterHandler("Button2Click", [](platform::TControl*) {});
   application.SetExceptionDisplay([](const QString&, const QString& message) { setup.failures << message; });
-  window::TForm1& form = application.CreateForm<window::TForm1>();
+  const std::unique_ptr<window::TForm1> loaded =
+      platform::LoadForm<window::TForm1>(application, platform::TApplication::ScreenPixelsPerInch());
+  window::TForm1& form = *loaded;
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) {
     std::fprintf(stderr, "zentravo_click_benchmark: the window was never shown\n");

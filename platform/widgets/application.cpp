@@ -52,10 +52,6 @@ TApplication::TApplication(int argc, char** argv)
   display_ = [](const QString& title, const QString& message) { ErrorBox::Show(title, message); };
 }
 
-TApplication::~TApplication() {
-  forms_.clear();  // the windows go before Qt does
-}
-
 void TApplication::RegisterHandler(const QString& name, THandler handler) { handlers_[name] = std::move(handler); }
 
 THandler TApplication::FindHandler(const QString& name) const {
@@ -63,9 +59,11 @@ THandler TApplication::FindHandler(const QString& name) const {
   return found == handlers_.end() ? THandler() : found->second;
 }
 
-int TApplication::Run() {
-  if (TForm* main_form = MainForm()) main_form->show();
+int TApplication::Run(std::unique_ptr<TForm> main_form) {
+  main_form_ = main_form.get();
+  main_form->show();
   QApplication::exec();
+  main_form_ = nullptr;
   return 0;
 }
 

@@ -5,21 +5,20 @@
 
 #include <array>
 #include <exception>
-#include <string>
 #include <functional>
 #include <map>
 #include <memory>
-#include <vector>
+#include <string>
+#include <utility>
 
 #include "platform/widgets/controls.h"
 #include "platform/widgets/form.h"
 
 namespace platform {
 
-// The application object, one per process: starts Qt, owns the forms (the first one
-// created is the main form), runs the event loop and is the one place where a
-// failure that escapes an event handler is shown. It never lets a failure leave a
-// Qt slot.
+// The application object, one per process: starts Qt, runs the event loop with the
+// main form it is handed, and is the one place where a failure that escapes an event
+// handler is shown. It never lets a failure leave a Qt slot.
 class TApplication {
  public:
   // Shows the failure's message to the user; replaceable for tests.
@@ -30,30 +29,20 @@ class TApplication {
   TApplication(int argc, char** argv);
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
-  ~TApplication();
 
   // Made from the executable's file name: "Rot" for /opt/tools/ROT.BIN.
   const QString& Title() const { return title_; }
 
-  // Creates a form of class `Form` from its stored description, the Qt resource
-  // named by `Form::kDescription`. Throws Exception for a description it cannot read.
-  template <typename Form>
-  Form& CreateForm() {
-    auto form = std::make_unique<Form>(*this);
-    Form& created = *form;
-    forms_.push_back(std::move(form));
-    created.ReadDescription(ReadResource(Form::kDescription), Form::kDescription, ScreenPixelsPerInch());
-    return created;
-  }
-
-  TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+  // The main form while the event loop runs, or nothing.
+  TForm* MainForm() const { return main_form_; }
 
   // Handlers that forms find by name when theirs have none of that name.
   void RegisterHandler(const QString& name, THandler handler);
   THandler FindHandler(const QString& name) const;
 
-  // Shows the main form and runs the event loop until Terminate. Returns the exit status, 0.
-  int Run();
+  // Shows `main_form` and runs the event loop until Terminate; the form goes when the
+  // loop has ended, before Qt does. Returns the exit status, 0.
+  int Run(std::unique_ptr<TForm> main_form);
 
   // Asks the event loop to end, and returns at once.
   void Terminate();
@@ -68,18 +57,30 @@ class TApplication {
   void HandleException(const std::exception& failure) noexcept;
   void SetExceptionDisplay(ExceptionDisplay display) { display_ = std::move(display); }
 
- private:
+  // The density of the primary screen in pixels per inch; 96 where there is none.
   static int ScreenPixelsPerInch();
 
+ private:
   std::string program_name_ = "zentravo";
   int qt_argc_ = 1;
   std::array<char*, 2> qt_argv_;
   std::unique_ptr<QApplication> qt_;
   QString title_;
-  std::vector<std::unique_ptr<TForm>> forms_;
+  TForm* main_form_ = nullptr;
   std::map<QString, THandler> handlers_;
   ExceptionDisplay display_;
 };
+
+// Makes a form of class `Form`, its constructor given `application` and `arguments`,
+// from its stored description, the Qt resource named by `Form::kDescription`, laid
+// out for a screen of `pixels_per_inch`, and hands it over. Throws Exception for a
+// description it cannot read or apply.
+template <typename Form, typename... Arguments>
+std::unique_ptr<Form> LoadForm(TApplication& application, int pixels_per_inch, Arguments&&... arguments) {
+  auto form = std::make_unique<Form>(application, std::forward<Arguments>(arguments)...);
+  form->ReadDescription(TApplication::ReadResource(Form::kDescription), Form::kDescription, pixels_per_inch);
+  return form;
+}
 
 // The title for the executable at `path`: its file name after the last '/', cut at
 // its first '.', with every character after the first in lower case.

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <memory>
 
 #include "platform/system/exception.h"
 #include "platform/widgets/application.h"
@@ -40,8 +41,8 @@ class WidgetsTest : public QObject {
 
  private slots:
   void descriptionBuildsTheForm() {
-    TTestForm form(application_);
-    form.ReadDescription(SmallForm(), "small", 96);
+    const std::unique_ptr<TTestForm> loaded = LoadForm<TTestForm>(application_, 96);
+    TTestForm& form = *loaded;
     QCOMPARE(form.windowTitle(), QStringLiteral("Prova \"uno\""));
     QCOMPARE(form.pos(), QPoint(10, 20));
     QCOMPARE(form.palette().color(QPalette::Window), QColor(0, 0, 128));
@@ -112,8 +113,8 @@ class WidgetsTest : public QObject {
     const int line_height = QFontMetrics(window_font.ToQFont()).height();
     const auto scaled = [&](int value) { return line_height == 13 ? value : ScaleRounded(value, line_height, 13); };
 
-    TTestForm form(application_);
-    form.ReadDescription(SmallForm(), "small", pixels_per_inch);
+    const std::unique_ptr<TTestForm> loaded = LoadForm<TTestForm>(application_, pixels_per_inch);
+    TTestForm& form = *loaded;
     QCOMPARE(form.FindControl<TEdit>("Box").Widget().geometry(),
              QRect(scaled(52), scaled(65), scaled(130), scaled(26)));
     QCOMPARE(form.FindControl<TLabel>("Caption1").Widget().font().pixelSize(), scaled(19));
@@ -132,8 +133,8 @@ class WidgetsTest : public QObject {
   }
 
   void editBoxesRefuseCharactersWithoutACode() {
-    TTestForm form(application_);
-    form.ReadDescription(SmallForm(), "small", 96);
+    const std::unique_ptr<TTestForm> loaded = LoadForm<TTestForm>(application_, 96);
+    TTestForm& form = *loaded;
     TEdit& box = form.FindControl<TEdit>("Box");
     QLineEdit& line = box.LineEdit();
     testing_support::TypeText(line, QStringLiteral("\u20ACa\u00E8"));  // €, a, è have codes
@@ -149,8 +150,8 @@ class WidgetsTest : public QObject {
   }
 
   void editBoxesHaveNoLengthLimit() {
-    TTestForm form(application_);
-    form.ReadDescription(SmallForm(), "small", 96);
+    const std::unique_ptr<TTestForm> loaded = LoadForm<TTestForm>(application_, 96);
+    TTestForm& form = *loaded;
     TEdit& box = form.FindControl<TEdit>("Box");
     const std::string long_text(100'000, 'x');
     QGuiApplication::clipboard()->setText(ToQString(long_text));
@@ -195,8 +196,8 @@ class WidgetsTest : public QObject {
   }
 
   void errorBoxGivesTheFocusBack() {
-    TTestForm form(application_);
-    form.ReadDescription(SmallForm(), "small", 96);
+    const std::unique_ptr<TTestForm> loaded = LoadForm<TTestForm>(application_, 96);
+    TTestForm& form = *loaded;
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -210,17 +211,17 @@ class WidgetsTest : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), &box);
   }
 
-  // Last: the form it creates stays the application's main form.
   void closingTheMainFormEndsTheLoop() {
-    TTestForm& form = application_.CreateForm<TTestForm>();
-    QCOMPARE(application_.MainForm(), &form);
+    std::unique_ptr<TTestForm> loaded = LoadForm<TTestForm>(application_, 96);
+    TTestForm& form = *loaded;
     bool stuck = false;
+    const QObject watchdog;  // the timer goes with the test
     QTimer::singleShot(0, &form, [&] { form.close(); });
-    QTimer::singleShot(10'000, [&] {
+    QTimer::singleShot(10'000, &watchdog, [&] {
       stuck = true;
       QCoreApplication::quit();
     });
-    QCOMPARE(application_.Run(), 0);
+    QCOMPARE(application_.Run(std::move(loaded)), 0);
     QVERIFY(!stuck);
   }
 
