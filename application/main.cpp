@@ -15,11 +15,11 @@ int main(int argc, char* argv[]) {
 
     platform::TApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zentravo.xpm")));
-    application.RegisterHandler("Button2Click", [&application](platform::TControl* sender) {
+    const platform::THandler exit_command = [&application](platform::TControl* sender) {
       application::Button2Click(application, sender);
-    });
+    };
     return application.Run(
-        platform::LoadForm<window::TForm1>(application, platform::TApplication::ScreenPixelsPerInch()));
+        platform::LoadForm<window::TForm1>(application, platform::TApplication::ScreenPixelsPerInch(), exit_command));
   } catch (const std::exception& failure) {  // only start-up fails: handlers' failures are shown
     std::fprintf(stderr, "zentravo: %s\n", failure.what());
     return 1;

@@ -22,8 +22,10 @@ platform::TEdit& EditFields::Edit(Field field) const {
   return choice_;
 }
 
-TForm1::TForm1(platform::TApplication& application) : TForm(application) {
+TForm1::TForm1(platform::TApplication& application, platform::THandler exit_command) : TForm(application) {
   RegisterHandler("Button1Click", [this](platform::TControl* sender) { Button1Click(sender); });
+  RegisterHandler("Button2Click", exit_command);
+  SetCloseCommand(std::move(exit_command));
 }
 
 void TForm1::ControlsCreated() {

@@ -29,13 +29,14 @@ class EditFields : public enciphering::FieldSet {
 };
 
 // The main window: nine labels, four edit boxes and two buttons on navy, all from
-// its stored description. Its own code is the "ELABORA" handler; the exit handler
-// belongs to the application.
+// its stored description. Its own code is the "ELABORA" handler. The exit command
+// is the application's, handed in when the window is made; "<-- Esci" and closing
+// the window both run it.
 class TForm1 : public platform::TForm {
  public:
   static constexpr const char* kDescription = ":/forms/TFORM1";
 
-  explicit TForm1(platform::TApplication& application);
+  TForm1(platform::TApplication& application, platform::THandler exit_command);
 
   QString ClassName() const override { return QStringLiteral("TForm1"); }
 

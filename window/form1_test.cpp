@@ -33,8 +33,9 @@ class Form1Test : public QObject {
  private slots:
   void init() {
     shown_.clear();
+    exits_ = 0;
     application_.SetExceptionDisplay([this](const QString&, const QString& message) { shown_ << message; });
-    form_ = platform::LoadForm<TForm1>(application_, 96);
+    form_ = platform::LoadForm<TForm1>(application_, 96, [this](platform::TControl*) { ++exits_; });
     Form1().show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form1()));
   }
@@ -157,6 +158,14 @@ class Form1Test : public QObject {
     QVERIFY(Form1().isVisible());
     QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), "y");
+  }
+
+  // "<-- Esci" and the close box take one road out: the exit command the window was given.
+  void esciAndTheCloseBoxRunTheExitCommand() {
+    QTest::mouseClick(&Button("Button2"), Qt::LeftButton);
+    QCOMPARE(exits_, 1);
+    QVERIFY(Form1().close());
+    QCOMPARE(exits_, 2);
   }
 
   void tabFollowsTheDesignedOrderAndEdit1StartsFocused() {
@@ -304,13 +313,13 @@ class Form1Test : public QObject {
   platform::TApplication& application_;
   std::unique_ptr<TForm1> form_;
   QStringList shown_;
+  int exits_ = 0;  // runs of the exit command
 };
 
 }  // namespace window
 
 int main(int argc, char** argv) {
   platform::TApplication application(argc, argv);
-  application.RegisterHandler("Button2Click", [](platform::TControl*) {});
   window::Form1Test test(application);
   return QTest::qExec(&test, argc, argv);
 }

@@ -214,10 +214,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   platform::TApplication application(argc, argv);
-  application.RegisterHandler("Button2Click", [](platform::TControl*) {});
   application.SetExceptionDisplay([](const QString&, const QString& message) { setup.failures << message; });
   const std::unique_ptr<window::TForm1> loaded =
-      platform::LoadForm<window::TForm1>(application, platform::TApplication::ScreenPixelsPerInch());
+      platform::LoadForm<window::TForm1>(application, platform::TApplication::ScreenPixelsPerInch(),
+                                         [](platform::TControl*) {});  // "<-- Esci" is never pressed
   window::TForm1& form = *loaded;
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) {

@@ -47,23 +47,14 @@ TApplication::TApplication(int argc, char** argv)
 
   title_ = TitleFromExecutable(QFileInfo("/proc/self/exe").symLinkTarget());
   QApplication::setApplicationName(title_);
-  QApplication::setQuitOnLastWindowClosed(false);  // closing the main form terminates
+  QApplication::setQuitOnLastWindowClosed(false);  // closing a form runs its close command instead
   SubstituteFonts();
   display_ = [](const QString& title, const QString& message) { ErrorBox::Show(title, message); };
 }
 
-void TApplication::RegisterHandler(const QString& name, THandler handler) { handlers_[name] = std::move(handler); }
-
-THandler TApplication::FindHandler(const QString& name) const {
-  const auto found = handlers_.find(name);
-  return found == handlers_.end() ? THandler() : found->second;
-}
-
 int TApplication::Run(std::unique_ptr<TForm> main_form) {
-  main_form_ = main_form.get();
   main_form->show();
   QApplication::exec();
-  main_form_ = nullptr;
   return 0;
 }
 

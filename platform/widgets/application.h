@@ -6,7 +6,6 @@
 #include <array>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -32,13 +31,6 @@ class TApplication {
 
   // Made from the executable's file name: "Rot" for /opt/tools/ROT.BIN.
   const QString& Title() const { return title_; }
-
-  // The main form while the event loop runs, or nothing.
-  TForm* MainForm() const { return main_form_; }
-
-  // Handlers that forms find by name when theirs have none of that name.
-  void RegisterHandler(const QString& name, THandler handler);
-  THandler FindHandler(const QString& name) const;
 
   // Shows `main_form` and runs the event loop until Terminate; the form goes when the
   // loop has ended, before Qt does. Returns the exit status, 0.
@@ -66,8 +58,6 @@ class TApplication {
   std::array<char*, 2> qt_argv_;
   std::unique_ptr<QApplication> qt_;
   QString title_;
-  TForm* main_form_ = nullptr;
-  std::map<QString, THandler> handlers_;
   ExceptionDisplay display_;
 };
 

@@ -19,7 +19,6 @@ void TForm::RegisterHandler(const QString& name, THandler handler) { handlers_[n
 THandler TForm::FindHandler(const PropertyValue& name) const {
   const QString& handler = name.AsIdentifier();
   if (const auto found = handlers_.find(handler); found != handlers_.end()) return found->second;
-  if (THandler found = application_.FindHandler(handler)) return found;
   throw Exception(QStringLiteral("line %1: unknown handler %2").arg(name.line).arg(handler).toStdString());
 }
 
@@ -170,7 +169,7 @@ bool TForm::event(QEvent* event) {
 
 void TForm::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
-  if (event->isAccepted() && application_.MainForm() == this) application_.Terminate();
+  if (event->isAccepted() && close_command_) application_.Dispatch(close_command_, nullptr);
 }
 
 }  // namespace platform

@@ -43,7 +43,7 @@ class TForm : public QWidget {
     throw Exception(("The window has no control " + name).toStdString());
   }
 
-  // The handler that a description names: the form's own, or else the application's.
+  // The handler that a description names, from the form's table. Throws Exception.
   THandler FindHandler(const PropertyValue& name) const;
 
   TApplication& Application() const { return application_; }
@@ -55,7 +55,12 @@ class TForm : public QWidget {
   QSize OuterSize() const { return outer_size_; }
 
  protected:
+  // Fills the table that the description's handler names are found in; called
+  // from the subclass's constructor, before the description is read.
   void RegisterHandler(const QString& name, THandler handler);
+
+  // What closing the window runs; by default, nothing more than the closing.
+  void SetCloseCommand(THandler command) { close_command_ = std::move(command); }
 
   // Called once the controls exist.
   virtual void ControlsCreated() {}
@@ -81,6 +86,7 @@ class TForm : public QWidget {
   QSize outer_size_;
   bool frame_fitted_ = false;
   std::map<QString, THandler> handlers_;
+  THandler close_command_;
   std::vector<std::unique_ptr<TControl>> controls_;
   std::vector<TControl*> tab_order_;  // the edit boxes and buttons, in tab order
 };

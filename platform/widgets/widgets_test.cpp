@@ -18,11 +18,12 @@
 namespace platform {
 namespace {
 
-// A form of the test's own, with one handler.
+// A form of the test's own, with one handler and what closing it runs.
 class TTestForm : public TForm {
  public:
-  explicit TTestForm(TApplication& application) : TForm(application) {
+  explicit TTestForm(TApplication& application, THandler close_command = {}) : TForm(application) {
     RegisterHandler("Clicked", [this](TControl*) { ++clicks; });
+    SetCloseCommand(std::move(close_command));
   }
   static constexpr const char* kDescription = ":/testdata/small_form.description";
   QString ClassName() const override { return QStringLiteral("TTestForm"); }
@@ -211,8 +212,9 @@ class WidgetsTest : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), &box);
   }
 
-  void closingTheMainFormEndsTheLoop() {
-    std::unique_ptr<TTestForm> loaded = LoadForm<TTestForm>(application_, 96);
+  void closingTheMainFormRunsItsCloseCommand() {
+    std::unique_ptr<TTestForm> loaded =
+        LoadForm<TTestForm>(application_, 96, [this](TControl*) { application_.Terminate(); });
     TTestForm& form = *loaded;
     bool stuck = false;
     const QObject watchdog;  // the timer goes with the test
