@@ -8,6 +8,7 @@
 
 #include "platform/widgets/application.h"
 #include "platform/widgets/form.h"
+#include "platform/widgets/property_readers.h"
 #include "platform/widgets/text.h"
 
 namespace platform {

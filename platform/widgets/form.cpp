@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/widgets/application.h"
+#include "platform/widgets/property_readers.h"
 
 namespace platform {
 

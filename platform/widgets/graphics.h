@@ -3,10 +3,7 @@
 #include <QColor>
 #include <QCursor>
 #include <QFont>
-#include <QRect>
 #include <QString>
-
-#include "platform/widgets/description.h"
 
 namespace platform {
 
@@ -25,7 +22,6 @@ inline constexpr TColor clRed{qRgb(255, 0, 0)};
 inline constexpr TColor clYellow{qRgb(255, 255, 0)};
 inline constexpr TColor clBlack{qRgb(0, 0, 0)};
 inline constexpr TColor clWindowText{0, true};
-
 
 // Mouse pointers: the help pointer (an arrow with a question mark) and the
 // horizontal-split pointer (two bars with arrows to the left and right).
@@ -51,14 +47,5 @@ struct TFont {
 
 // `value` * `numerator` / `denominator`, rounded to the nearest integer.
 int ScaleRounded(int value, int numerator, int denominator);
-
-// Reading these from a stored description. Each throws Exception, naming the line,
-// for a name it does not know.
-TColor ReadColor(const PropertyValue& value);    // clNavy
-TCursor ReadCursor(const PropertyValue& value);  // crHelp
-// Sets the bounds property `name` (Left, Top, Width, Height); false for no such property.
-bool SetBoundsProperty(QRect& bounds, const QString& name, const PropertyValue& value);
-// Sets the font property `name` ("Height" of "Font.Height"); false for no such property.
-bool SetFontProperty(TFont& font, const QString& name, const PropertyValue& value);
 
 }  // namespace platform
