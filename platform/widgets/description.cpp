@@ -7,10 +7,6 @@
 namespace platform {
 namespace {
 
-[[noreturn]] void Fail(const QString& source, int line, const QString& what) {
-  throw Exception(QStringLiteral("%1, line %2: %3").arg(source).arg(line).arg(what).toStdString());
-}
-
 const char* KindName(PropertyValue::Kind kind) {
   switch (kind) {
     case PropertyValue::Kind::Integer: return "a number";
@@ -23,10 +19,7 @@ const char* KindName(PropertyValue::Kind kind) {
 
 void Expect(const PropertyValue& value, PropertyValue::Kind kind) {
   if (value.kind != kind) {
-    throw Exception(QStringLiteral("line %1: %2 expected, %3 found")
-                        .arg(value.line)
-                        .arg(KindName(kind), KindName(value.kind))
-                        .toStdString());
+    FailAtLine(value.line, QStringLiteral("%1 expected, %2 found").arg(KindName(kind), KindName(value.kind)));
   }
 }
 
@@ -34,34 +27,34 @@ const QRegularExpression kIdentifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"))
 const QRegularExpression kComponentStart(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\s*:\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\{$"));
 const QRegularExpression kProperty(QStringLiteral("^([A-Za-z_][A-Za-z0-9_.]*)\\s*=\\s*(.+)$"));
 
-QString Unquote(const QString& quoted, const QString& source, int line) {
+QString Unquote(const QString& quoted, int line) {
   QString text;
   for (qsizetype i = 1; i < quoted.size() - 1; ++i) {
     QChar c = quoted[i];
-    if (c == '"') Fail(source, line, "a quote inside a string must be written \\\"");
+    if (c == '"') FailAtLine(line, "a quote inside a string must be written \\\"");
     if (c == '\\') {
-      if (++i >= quoted.size() - 1) Fail(source, line, "a string ends in a lone backslash");
+      if (++i >= quoted.size() - 1) FailAtLine(line, "a string ends in a lone backslash");
       c = quoted[i];
-      if (c != '"' && c != '\\') Fail(source, line, QStringLiteral("unknown escape \\%1").arg(c));
+      if (c != '"' && c != '\\') FailAtLine(line, QStringLiteral("unknown escape \\%1").arg(c));
     }
     text += c;
   }
   return text;
 }
 
-PropertyValue ParseValue(const QString& written, const QString& source, int line) {
+PropertyValue ParseValue(const QString& written, int line) {
   PropertyValue value;
   value.line = line;
   if (written.size() >= 2 && written.startsWith('"') && written.endsWith('"')) {
     value.kind = PropertyValue::Kind::String;
-    value.text = Unquote(written, source, line);
+    value.text = Unquote(written, line);
   } else if (written.startsWith('[') && written.endsWith(']')) {
     value.kind = PropertyValue::Kind::Set;
     const QString inner = written.mid(1, written.size() - 2).trimmed();
     if (!inner.isEmpty()) {
       for (const QString& item : inner.split(',')) {
         const QString name = item.trimmed();
-        if (!kIdentifier.match(name).hasMatch()) Fail(source, line, "not a name in a set: " + name);
+        if (!kIdentifier.match(name).hasMatch()) FailAtLine(line, "not a name in a set: " + name);
         value.items << name;
       }
     }
@@ -71,13 +64,17 @@ PropertyValue ParseValue(const QString& written, const QString& source, int line
   } else {
     bool is_number = false;
     value.integer = written.toInt(&is_number);
-    if (!is_number) Fail(source, line, "cannot read the value " + written);
+    if (!is_number) FailAtLine(line, "cannot read the value " + written);
     value.kind = PropertyValue::Kind::Integer;
   }
   return value;
 }
 
 }  // namespace
+
+void FailAtLine(int line, const QString& what) {
+  throw Exception(QStringLiteral("line %1: %2").arg(line).arg(what).toStdString());
+}
 
 int PropertyValue::AsInteger() const {
   Expect(*this, Kind::Integer);
@@ -99,7 +96,7 @@ const QStringList& PropertyValue::AsSet() const {
   return items;
 }
 
-ComponentDescription ParseDescription(const QString& text, const QString& source) {
+ComponentDescription ParseDescription(const QString& text) {
   std::vector<ComponentDescription> open;  // the components whose } is still to come
   std::optional<ComponentDescription> root;
   const QStringList lines = text.split('\n');
@@ -109,10 +106,10 @@ ComponentDescription ParseDescription(const QString& text, const QString& source
     if (statement.isEmpty() || statement.startsWith('#')) continue;
 
     if (const auto start = kComponentStart.match(statement); start.hasMatch()) {
-      if (root) Fail(source, line, "a description holds one top component");
+      if (root) FailAtLine(line, "a description holds one top component");
       open.push_back({start.captured(1), start.captured(2), {}, {}, line});
     } else if (statement == "}") {
-      if (open.empty()) Fail(source, line, "} without a component to close");
+      if (open.empty()) FailAtLine(line, "} without a component to close");
       ComponentDescription done = std::move(open.back());
       open.pop_back();
       if (open.empty()) {
@@ -121,14 +118,14 @@ ComponentDescription ParseDescription(const QString& text, const QString& source
         open.back().children.push_back(std::move(done));
       }
     } else if (const auto property = kProperty.match(statement); property.hasMatch()) {
-      if (open.empty()) Fail(source, line, "a property outside any component");
-      open.back().properties.push_back({property.captured(1), ParseValue(property.captured(2).trimmed(), source, line)});
+      if (open.empty()) FailAtLine(line, "a property outside any component");
+      open.back().properties.push_back({property.captured(1), ParseValue(property.captured(2).trimmed(), line)});
     } else {
-      Fail(source, line, "cannot read: " + statement);
+      FailAtLine(line, "cannot read: " + statement);
     }
   }
-  if (!open.empty()) Fail(source, open.back().line, open.back().name + " is never closed with }");
-  if (!root) Fail(source, 1, "no component");
+  if (!open.empty()) FailAtLine(open.back().line, open.back().name + " is never closed with }");
+  if (!root) FailAtLine(1, "no component");
   return std::move(*root);
 }
 

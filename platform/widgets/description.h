@@ -40,6 +40,10 @@ struct ComponentDescription {
   int line = 0;
 };
 
+// Throws the Exception for what is wrong on line `line` of a description:
+// "line 17: unknown colour clPink".
+[[noreturn]] void FailAtLine(int line, const QString& what);
+
 // Reads a stored description:
 //
 //   # comment
@@ -51,7 +55,7 @@ struct ComponentDescription {
 //     }
 //   }
 //
-// Throws Exception, naming `source` and the line, for anything it cannot read.
-ComponentDescription ParseDescription(const QString& text, const QString& source);
+// Throws Exception, naming the line, for anything it cannot read.
+ComponentDescription ParseDescription(const QString& text);
 
 }  // namespace platform

@@ -10,6 +10,20 @@
 #include "platform/widgets/property_readers.h"
 
 namespace platform {
+namespace {
+
+// Sets each property of `component` with `set_property`, which is false for a
+// property that the component's class does not use.
+template <typename SetProperty>
+void SetProperties(const ComponentDescription& component, SetProperty set_property) {
+  for (const Property& property : component.properties) {
+    if (!set_property(property)) {
+      FailAtLine(property.value.line, component.class_name + " has no property " + property.name);
+    }
+  }
+}
+
+}  // namespace
 
 TForm::TForm(TApplication& application) : application_(application) {}
 
@@ -20,25 +34,18 @@ void TForm::RegisterHandler(const QString& name, THandler handler) { handlers_[n
 THandler TForm::FindHandler(const PropertyValue& name) const {
   const QString& handler = name.AsIdentifier();
   if (const auto found = handlers_.find(handler); found != handlers_.end()) return found->second;
-  throw Exception(QStringLiteral("line %1: unknown handler %2").arg(name.line).arg(handler).toStdString());
+  FailAtLine(name.line, "unknown handler " + handler);
 }
 
 void TForm::ReadDescription(const QString& text, const QString& source, int pixels_per_inch) {
-  const ComponentDescription description = ParseDescription(text, source);
-  if (description.class_name != ClassName()) {
-    throw Exception((source + " describes a " + description.class_name + ", not a " + ClassName()).toStdString());
-  }
-  name_ = description.name;
-  setObjectName(name_);
   try {
-    for (const Property& property : description.properties) {
-      if (!SetProperty(property)) {
-        throw Exception(QStringLiteral("line %1: %2 has no property %3")
-                            .arg(property.value.line)
-                            .arg(ClassName(), property.name)
-                            .toStdString());
-      }
+    const ComponentDescription description = ParseDescription(text);
+    if (description.class_name != ClassName()) {
+      FailAtLine(description.line, "this describes a " + description.class_name + ", not a " + ClassName());
     }
+    name_ = description.name;
+    setObjectName(name_);
+    SetProperties(description, [this](const Property& property) { return SetProperty(property); });
     CreateControls(description);
   } catch (const Exception& failure) {
     throw Exception(source.toStdString() + ", " + failure.what());
@@ -69,21 +76,10 @@ bool TForm::SetProperty(const Property& property) {
 
 void TForm::CreateControls(const ComponentDescription& description) {
   for (const ComponentDescription& child : description.children) {
-    if (!child.children.empty()) {
-      throw Exception(QStringLiteral("line %1: %2 cannot hold controls").arg(child.line).arg(child.name).toStdString());
-    }
+    if (!child.children.empty()) FailAtLine(child.line, child.name + " cannot hold controls");
     std::unique_ptr<TControl> control = CreateControl(child.class_name, *this, child.name);
-    if (!control) {
-      throw Exception(QStringLiteral("line %1: unknown class %2").arg(child.line).arg(child.class_name).toStdString());
-    }
-    for (const Property& property : child.properties) {
-      if (!control->SetProperty(property)) {
-        throw Exception(QStringLiteral("line %1: %2 has no property %3")
-                            .arg(property.value.line)
-                            .arg(child.class_name, property.name)
-                            .toStdString());
-      }
-    }
+    if (!control) FailAtLine(child.line, "unknown class " + child.class_name);
+    SetProperties(child, [&control](const Property& property) { return control->SetProperty(property); });
     controls_.push_back(std::move(control));
   }
 }

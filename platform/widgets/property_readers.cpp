@@ -2,24 +2,14 @@
 
 #include <map>
 
-#include "platform/system/exception.h"
-
 namespace platform {
-namespace {
-
-[[noreturn]] void Unknown(const char* what, const PropertyValue& value) {
-  throw Exception(QStringLiteral("line %1: unknown %2 %3").arg(value.line).arg(what, value.text).toStdString());
-}
-
-}  // namespace
-
 TColor ReadColor(const PropertyValue& value) {
   static const std::map<QString, TColor> colors = {
       {"clNavy", clNavy},   {"clLime", clLime},   {"clRed", clRed},
       {"clYellow", clYellow}, {"clBlack", clBlack}, {"clWindowText", clWindowText},
   };
   const auto found = colors.find(value.AsIdentifier());
-  if (found == colors.end()) Unknown("colour", value);
+  if (found == colors.end()) FailAtLine(value.line, "unknown colour " + value.text);
   return found->second;
 }
 
@@ -28,7 +18,7 @@ TCursor ReadCursor(const PropertyValue& value) {
   if (name == "crDefault") return crDefault;
   if (name == "crHelp") return crHelp;
   if (name == "crHSplit") return crHSplit;
-  Unknown("pointer", value);
+  FailAtLine(value.line, "unknown pointer " + name);
 }
 
 bool SetBoundsProperty(QRect& bounds, const QString& name, const PropertyValue& value) {
@@ -65,7 +55,7 @@ bool SetFontProperty(TFont& font, const QString& name, const PropertyValue& valu
       } else if (style == "strikeOut") {
         font.strike_out = true;
       } else {
-        throw Exception(QStringLiteral("line %1: unknown font style %2").arg(value.line).arg(style).toStdString());
+        FailAtLine(value.line, "unknown font style " + style);
       }
     }
   } else {
