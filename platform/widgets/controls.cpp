@@ -131,6 +131,8 @@ bool TButton::SetProperty(const Property& property) {
     button_->setText(property.value.AsString());
   } else if (property.name == "OnClick") {
     on_click_ = form_.FindHandler(property.value);
+  } else if (property.name == "Color") {
+    return false;  // a button is drawn in the style's colours, never in one of its own
   } else {
     return TControl::SetProperty(property);
   }

@@ -62,7 +62,8 @@ class TControl {
   int tab_order_ = -1;
 };
 
-// A one-line caption, drawn opaque in its colour and sized to its caption.
+// A one-line caption, drawn opaque in its colour, as large as its caption in its
+// font: the Width and Height of its description are read and not applied.
 class TLabel : public TControl {
  public:
   TLabel(TForm& form, const QString& name);

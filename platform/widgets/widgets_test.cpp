@@ -72,6 +72,8 @@ class WidgetsTest : public QObject {
     QTest::newRow("unknown class") << "Box: TEdit {" << "Box: TMemo {" << "line 22: unknown class TMemo";
     QTest::newRow("unknown property") << "Top = 39" << "Topp = 39" << "line 15: TLabel has no property Topp";
     QTest::newRow("unknown form property") << "Top = 20" << "Topp = 20" << "line 4: TTestForm has no property Topp";
+    QTest::newRow("button colour") << "Caption = \"Premi\"" << "Caption = \"Premi\"\n    Color = clLime"
+                                   << "line 35: TButton has no property Color";
     QTest::newRow("unknown handler") << "OnClick = Clicked" << "OnClick = Pressed" << "line 35: unknown handler Pressed";
     QTest::newRow("unknown colour") << "Color = clLime" << "Color = clPink" << "line 17: unknown colour clPink";
     QTest::newRow("unknown pointer") << "Cursor = crHelp" << "Cursor = crHand" << "line 36: unknown pointer crHand";
