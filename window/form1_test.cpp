@@ -23,6 +23,7 @@ namespace window {
 using platform::TButton;
 using platform::TEdit;
 using platform::TLabel;
+using platform::ToQString;
 
 class Form1Test : public QObject {
   Q_OBJECT
@@ -107,7 +108,7 @@ class Form1Test : public QObject {
     const std::string key = folder.WriteKeyFile("key", {5, 200, 1});
     Type("Edit1", "c");
     Type("Edit2", "Az\u00FB");
-    Type("Edit4", key);
+    Type("Edit4", ToQString(key));
     QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
     QCOMPARE(shown_, QStringList());
     QCOMPARE(Text("Edit3"), std::string("Ff "));
@@ -120,7 +121,7 @@ class Form1Test : public QObject {
     Edit("Edit3").copy();
     Edit("Edit2").paste();
     Type("Edit1", "D");
-    Type("Edit4", key);
+    Type("Edit4", ToQString(key));
     QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), std::string("Az\xFB"));
   }
@@ -130,9 +131,9 @@ class Form1Test : public QObject {
     Type("Edit1", "C");
     Type("Edit2", "segreto");
     const std::string missing = folder.path().string() + "/missing";
-    Type("Edit4", missing);
+    Type("Edit4", ToQString(missing));
     QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
-    Type("Edit4", missing);
+    Type("Edit4", ToQString(missing));
     QTest::mouseClick(&Button("Button1"), Qt::LeftButton);  // a second failure, a second box
     QCOMPARE(shown_, QStringList({"File not found.", "File not found."}));
     QCOMPARE(Text("Edit1"), "");
@@ -140,7 +141,7 @@ class Form1Test : public QObject {
     QCOMPARE(Text("Edit2"), "segreto");
 
     Type("Edit1", "C");
-    Type("Edit4", folder.WriteKeyFile("key", std::vector<std::int32_t>(7, 1)));
+    Type("Edit4", ToQString(folder.WriteKeyFile("key", std::vector<std::int32_t>(7, 1))));
     QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), "tfhsfup");
   }
@@ -149,7 +150,7 @@ class Form1Test : public QObject {
     testing_support::TempFolder folder;
     Type("Edit1", "C");
     Type("Edit2", "x");
-    Type("Edit4", folder.WriteKeyFile("key", {1}));
+    Type("Edit4", ToQString(folder.WriteKeyFile("key", {1})));
     Edit("Edit2").setFocus();
     QTest::keyClick(&Edit("Edit2"), Qt::Key_Return);
     QTest::keyClick(&Edit("Edit2"), Qt::Key_Enter);
@@ -215,7 +216,7 @@ class Form1Test : public QObject {
     QGuiApplication::clipboard()->setText(QString(100'000, 'a'));
     Edit("Edit2").paste();
     Type("Edit1", "C");
-    Type("Edit4", folder.WriteKeyFile("key", std::vector<std::int32_t>(text.size(), 2)));
+    Type("Edit4", ToQString(folder.WriteKeyFile("key", std::vector<std::int32_t>(text.size(), 2))));
     QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), std::string(text.size(), 'c'));
   }
@@ -256,7 +257,7 @@ class Form1Test : public QObject {
     }
     Type("Edit1", "C");
     Type("Edit2", "abc");
-    Type("Edit4", key);
+    Type("Edit4", ToQString(key));
     QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), "bdf");
   }
@@ -301,13 +302,11 @@ class Form1Test : public QObject {
   QLineEdit& Edit(const char* name) { return Form1().FindControl<TEdit>(name).LineEdit(); }
   QPushButton& Button(const char* name) { return Form1().FindControl<TButton>(name).PushButton(); }
   std::string Text(const char* name) { return Form1().FindControl<TEdit>(name).Text(); }
-  void Type(const char* name, const std::string& text) {
+  // Types `characters` into the edit box `name`, a key press each. A text of codes,
+  // such as a key file's name, is typed as ToQString(text).
+  void Type(const char* name, const QString& characters) {
     Edit(name).setFocus();
-    testing_support::TypeText(Edit(name), platform::ToQString(text));
-  }
-  void Type(const char* name, const char* utf8) {
-    Edit(name).setFocus();
-    testing_support::TypeText(Edit(name), QString::fromUtf8(utf8));
+    testing_support::TypeText(Edit(name), characters);
   }
 
   platform::TApplication& application_;

@@ -48,7 +48,7 @@ bool TControl::SetProperty(const Property& property) {
     color_ = ReadColor(value);
   } else if (name == "Cursor") {
     widget_->setCursor(ToQCursor(ReadCursor(value)));
-  } else if (name == "TabOrder" && IsWindowed()) {
+  } else if (name == "TabOrder" && IsInTabOrder()) {
     tab_order_ = value.AsInteger();
   } else if (name == "AccessibleName") {
     widget_->setAccessibleName(value.AsString());

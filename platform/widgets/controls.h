@@ -44,8 +44,9 @@ class TControl {
   // control has no font of its own.
   virtual void ApplyLayout(const TFont& form_font, int numerator, int denominator);
 
-  // Edit boxes and buttons lie above every label and take part in the tab order.
-  virtual bool IsWindowed() const { return true; }
+  // Edit boxes and buttons take part in the tab order and lie above every label;
+  // labels do neither.
+  virtual bool IsInTabOrder() const { return true; }
   int TabOrder() const { return tab_order_; }
 
  protected:
@@ -70,7 +71,7 @@ class TLabel : public TControl {
 
   bool SetProperty(const Property& property) override;
   void ApplyLayout(const TFont& form_font, int numerator, int denominator) override;
-  bool IsWindowed() const override { return false; }
+  bool IsInTabOrder() const override { return false; }
 
  private:
   QLabel* label_;

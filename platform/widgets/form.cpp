@@ -110,7 +110,7 @@ void TForm::ApplyLayout(int pixels_per_inch) {
   // Edit boxes and buttons lie above every label, in creation order among themselves.
   tab_order_.clear();
   for (const auto& control : controls_) {
-    if (!control->IsWindowed()) continue;
+    if (!control->IsInTabOrder()) continue;
     control->Widget().raise();
     tab_order_.push_back(control.get());
   }

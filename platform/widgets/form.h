@@ -19,7 +19,8 @@ class TApplication;
 // A top-level window built from a stored description: its own properties, then
 // its controls in the order they are created. A subclass registers its event
 // handlers by name and finds its controls by name once they exist; its own code is
-// then only its handlers. An unknown class, property or handler fails the build.
+// then only its handlers. An unknown class, property or handler is refused when the
+// description is read, at start, with the line it stands on.
 class TForm : public QWidget {
  public:
   explicit TForm(TApplication& application);
