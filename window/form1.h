@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,18 +15,16 @@ namespace window {
 // The main window's four edit boxes as the processing command's fields.
 class EditFields : public enciphering::FieldSet {
  public:
-  EditFields(platform::TEdit& choice, platform::TEdit& input, platform::TEdit& output, platform::TEdit& key_name);
+  // Finds the edit box of each field on `form`. Throws Exception.
+  explicit EditFields(const platform::TForm& form);
 
   std::string Read(Field field) const override;
   void Write(Field field, std::string_view text) override;
 
  private:
-  platform::TEdit& Edit(Field field) const;
+  platform::TEdit& Edit(Field field) const { return *edit_boxes_.at(field); }
 
-  platform::TEdit& choice_;
-  platform::TEdit& input_;
-  platform::TEdit& output_;
-  platform::TEdit& key_name_;
+  std::map<Field, platform::TEdit*> edit_boxes_;
 };
 
 // The main window: nine labels, four edit boxes and two buttons on navy, all from
