@@ -43,8 +43,7 @@ void TForm::ReadDescription(const QString& text, const QString& source, int pixe
     if (description.class_name != ClassName()) {
       FailAtLine(description.line, "this describes a " + description.class_name + ", not a " + ClassName());
     }
-    name_ = description.name;
-    setObjectName(name_);
+    setObjectName(description.name);
     SetProperties(description, [this](const Property& property) { return SetProperty(property); });
     CreateControls(description);
   } catch (const Exception& failure) {

@@ -48,7 +48,6 @@ class TForm : public QWidget {
   THandler FindHandler(const PropertyValue& name) const;
 
   TApplication& Application() const { return application_; }
-  const QString& Name() const { return name_; }
   const TFont& Font() const { return font_; }
   const TColor& Color() const { return color_; }
 
@@ -77,7 +76,6 @@ class TForm : public QWidget {
   void FocusFirstControl();
 
   TApplication& application_;
-  QString name_;
   QRect designed_bounds_;  // outer bounds on the screen
   QString caption_;
   TColor color_ = clWindowText;

@@ -13,7 +13,6 @@ struct TColor {
   bool window_text = false;
 
   QColor ToQColor() const;
-  friend bool operator==(const TColor&, const TColor&) = default;
 };
 
 inline constexpr TColor clNavy{qRgb(0, 0, 128)};
