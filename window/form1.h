@@ -33,7 +33,7 @@ class EditFields : public enciphering::FieldSet {
 // the window both run it.
 class TForm1 : public platform::TForm {
  public:
-  static constexpr const char* kDescription = ":/forms/TFORM1";
+  static constexpr const char* kDescription = ":/forms/form1.description";
 
   TForm1(platform::TApplication& application, platform::THandler exit_command);
 
