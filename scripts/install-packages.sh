@@ -19,6 +19,7 @@ test_packages=(
   xvfb xauth xdotool xclip x11-utils  # the end-to-end test drives a real window
   openbox                    # a window manager that reports its frame, for the frame test
   desktop-file-utils appstream dpkg-dev file man-db  # install tree and package checks
+  lintian                    # Debian's checks of the package
 )
 
 wanted=("${build_packages[@]}")

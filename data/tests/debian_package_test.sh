@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Makes the Debian package of a build with cpack, in a folder of its own, and checks its
 # name, its control fields (the Qt libraries found by dpkg-shlibdeps beside the fonts and
-# platform plugins that are loaded without being linked) and its contents: the program
-# and its desktop files under /usr, and nothing elsewhere.
-#   debian_package_test.sh BUILD_FOLDER VERSION APP_ID
+# platform plugins that are loaded without being linked), its contents (the program and
+# its desktop files under /usr, and nothing elsewhere), its copyright and changelog, and
+# that lintian finds no error and no warning in it.
+#   debian_package_test.sh BUILD_FOLDER VERSION APP_ID METAINFO
 set -euo pipefail
-build=$1 version=$2 app_id=$3
+build=$1 version=$2 app_id=$3 metainfo=$4
 
 # shellcheck source=checks.sh source-path=SCRIPTDIR
 source "$(dirname "$0")/checks.sh"
@@ -39,7 +40,9 @@ for path in ./usr/bin/zentravo \
   "./usr/share/metainfo/$app_id.metainfo.xml" \
   ./usr/share/man/man1/zentravo.1.gz \
   ./usr/share/icons/hicolor/48x48/apps/zentravo.png \
-  ./usr/share/icons/hicolor/scalable/apps/zentravo.svg; do
+  ./usr/share/icons/hicolor/scalable/apps/zentravo.svg \
+  ./usr/share/doc/zentravo/copyright \
+  ./usr/share/doc/zentravo/changelog.gz; do
   grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
 done
 grep -q '^-rwxr-xr-x \./usr/bin/zentravo$' <<<"$contents" ||
@@ -52,4 +55,26 @@ dpkg-deb --extract "$deb" "$out/root"
 [[ $(file -b "$out/root/usr/bin/zentravo") == *", stripped"* ]] ||
   fail "/usr/bin/zentravo is not stripped: $(file -b "$out/root/usr/bin/zentravo")"
 
-finish "$(basename "$deb"): fields and contents as expected"
+# The changelog's newest entry is this version, and the copyright file states the
+# licence the metainfo declares.
+doc=$out/root/usr/share/doc/zentravo
+if [[ -f $doc/changelog.gz ]]; then
+  gzip -dc "$doc/changelog.gz" >"$out/changelog"
+  changelog_version=$(dpkg-parsechangelog --file "$out/changelog" --show-field Version)
+  [[ $changelog_version == "$version" ]] ||
+    fail "the changelog's newest entry is $changelog_version, the package $version"
+fi
+if [[ -f $doc/copyright ]]; then
+  declared=$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' "$metainfo")
+  licences=$(sed -n 's/^License: *//p' "$doc/copyright" | sort -u)
+  [[ -n $declared && $licences == "$declared" ]] ||
+    fail "the copyright file states the licences \"$licences\", the metainfo \"$declared\""
+fi
+
+# Run as root, lintian says it would rather not be; that is no finding.
+status=0
+findings=$(lintian --fail-on error,warning --no-tag-display-limit "$deb" 2>&1) || status=$?
+((status == 0)) ||
+  fail "lintian, status $status:"$'\n'"$(grep -v '^running with root privileges' <<<"$findings")"
+
+finish "$(basename "$deb"): fields, contents, copyright and changelog as expected; lintian clean"
