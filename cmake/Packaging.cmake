@@ -15,6 +15,13 @@ character codes 32 to 251. Zentravo only reads key files; it never writes one.]=
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Every file of the package is stamped with the sources' date (Reproducible.cmake), which
+# the configure step fixed, rather than with the time cpack runs.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/CPackSourceDate.cmake
+     CONTENT "set(ENV{SOURCE_DATE_EPOCH} @ZENTRAVO_SOURCE_DATE_EPOCH@)\n" @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackSourceDate.cmake)
+# The members of the .deb get one mode, whatever the umask.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianArchiveModes.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

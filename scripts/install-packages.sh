@@ -20,6 +20,7 @@ test_packages=(
   openbox                    # a window manager that reports its frame, for the frame test
   desktop-file-utils appstream dpkg-dev file man-db  # install tree and package checks
   lintian                    # Debian's checks of the package
+  git                        # the reproducibility test clones the commit twice
 )
 
 wanted=("${build_packages[@]}")
