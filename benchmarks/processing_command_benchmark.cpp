@@ -5,9 +5,6 @@
 // at going first, so that load on a shared machine falls on both alike; the counter
 // vs_floor is the command's time over the floor's (the goal: at most 1.10).
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -20,6 +17,7 @@
 #include <vector>
 
 #include "enciphering/processing_command.h"
+#include "platform/system/file.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -70,13 +68,13 @@ class RepeatedClickFields : public FieldSet {
 
 // Opens the key file as the command does, reads `reads` 4-byte groups and closes it.
 void ReadFloor(const std::string& path, std::int64_t reads) {
-  std::array<char, 4> buffer;
-  const int descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  std::array<std::byte, 4> buffer;
+  platform::File file = platform::File::OpenExisting(path);
   for (std::int64_t i = 0; i < reads; ++i) {
-    if (::read(descriptor, buffer.data(), buffer.size()) != 4) std::abort();
+    if (file.Read(buffer) != buffer.size()) std::abort();
   }
   benchmark::DoNotOptimize(buffer.data());
-  ::close(descriptor);
+  file.Close();
 }
 
 template <typename Action>

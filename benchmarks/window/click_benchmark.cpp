@@ -14,9 +14,6 @@
 //
 // Runs on whatever platform Qt picks; QT_QPA_PLATFORM=offscreen needs no display.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -39,6 +36,7 @@
 #include <vector>
 
 #include "enciphering/processing_command.h"
+#include "platform/system/file.h"
 #include "platform/widgets/application.h"
 #include "testing/memory_fields.h"
 #include "testing/temp_folder.h"
@@ -91,11 +89,11 @@ Setup setup;
 // file is short.
 double ReadFloorMs(const std::string& path, std::size_t reads) {
   const Clock::time_point start = Clock::now();
-  const int descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-  std::array<char, 4> value;
+  platform::File file = platform::File::OpenExisting(path);
+  std::array<std::byte, 4> value;
   std::size_t done = 0;
-  while (done < reads && ::read(descriptor, value.data(), value.size()) == 4) ++done;
-  ::close(descriptor);
+  while (done < reads && file.Read(value) == value.size()) ++done;
+  file.Close();
   const Clock::time_point end = Clock::now();
   return done == reads ? Ms(start, end) : -1;
 }
