@@ -140,20 +140,5 @@ TEST_F(ProcessingCommandTest, AKeyFileThatCannotOpenLeavesInputAndOutput) {
   EXPECT_EQ(fields.writes(), (std::vector<std::string>{"choice=", "key="}));
 }
 
-TEST_F(ProcessingCommandTest, FailingRunsLeaveNoDescriptorOpen) {
-  const std::string short_key = folder_.WriteKeyFile("short", {1});
-  const int before = testing_support::OpenDescriptorCount();
-  for (int run = 0; run < 1000; ++run) {
-    MemoryFields fields("D", "too long", "", short_key);
-    EXPECT_THROW(RunProcessingCommand(fields), EInOutError);
-    MemoryFields missing("C", "x", "", short_key + ".missing");
-    EXPECT_THROW(RunProcessingCommand(missing), EInOutError);
-  }
-  EXPECT_EQ(testing_support::OpenDescriptorCount(), before);
-  MemoryFields fields("C", "A", "", short_key);
-  RunProcessingCommand(fields);
-  EXPECT_EQ(fields[Field::Output], "B");
-}
-
 }  // namespace
 }  // namespace enciphering

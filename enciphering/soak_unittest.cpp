@@ -64,6 +64,11 @@ TEST(SoakTest, ManyRunsOfEachEndingLeaveTheDescriptorsAsTheyWere) {
     EXPECT_EQ(wrong_endings, 0) << ending.name;
     EXPECT_EQ(OpenDescriptorCount(), before) << ending.name;
   }
+
+  // After all those failures the same key file still opens and serves from its start.
+  testing_support::MemoryFields fields("C", "AAA", "", key);
+  RunProcessingCommand(fields);
+  EXPECT_EQ(fields[FieldSet::Field::Output], "BCD");
 }
 
 }  // namespace
