@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "enciphering/in_out_error.h"
+#include "testing/fifo.h"
 #include "testing/piped_standard_input.h"
 #include "testing/temp_folder.h"
 
 namespace enciphering {
 namespace {
 
+using testing_support::Deadline;
+using testing_support::Fifo;
 using testing_support::PipedStandardInput;
 using testing_support::TempFolder;
 
@@ -54,27 +57,34 @@ TEST(KeyFileTest, DecodesLittleEndianSignedValues) {
   key_file.Close();
 }
 
+// The same bytes in a regular file and in a FIFO whose writer sent them and left:
+// the same key values, then the end, where one to three trailing bytes are no value.
 TEST(KeyFileTest, ATrailingPartialValueIsTheEndOfTheFile) {
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
-    int whole_values;
+    std::vector<std::int32_t> values;
   };
   const Case cases[] = {
-      {"empty file", {}, 0},
-      {"three bytes", {1, 2, 3}, 0},
-      {"ten bytes", {1, 0, 0, 0, 2, 0, 0, 0, 3, 0}, 2},
-      {"exactly two values", {1, 0, 0, 0, 2, 0, 0, 0}, 2},
+      {"empty file", {}, {}},
+      {"three bytes", {1, 2, 3}, {}},
+      {"ten bytes", {1, 0, 0, 0, 2, 0, 0, 0, 3, 0}, {1, 2}},
+      {"exactly two values", {1, 0, 0, 0, 2, 0, 0, 0}, {1, 2}},
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    KeyFile key_file;
-    key_file.Open(folder.WriteFile("key", c.bytes));
-    ReadAll(key_file, c.whole_values);
-    EXPECT_EQ(FailureOf([&] { key_file.ReadValue(); }),
-              std::make_pair(kReadBeyondEndOfFile, std::string("Read beyond end of file")))
-        << c.name;
-    key_file.Close();
+    const Fifo fifo((folder.path() / "pipe.key").string());
+    fifo.SendAndLeave(std::string(c.bytes.begin(), c.bytes.end()));
+    const Deadline deadline(20);
+    for (const std::string& path : {folder.WriteFile("key", c.bytes), fifo.path()}) {
+      KeyFile key_file;
+      key_file.Open(path);
+      EXPECT_EQ(ReadAll(key_file, static_cast<int>(c.values.size())), c.values) << c.name << " in " << path;
+      EXPECT_EQ(FailureOf([&] { key_file.ReadValue(); }),
+                std::make_pair(kReadBeyondEndOfFile, std::string("Read beyond end of file")))
+          << c.name << " in " << path;
+      key_file.Close();
+    }
   }
 }
 

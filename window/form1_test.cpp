@@ -8,11 +8,14 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "platform/widgets/application.h"
 #include "platform/widgets/text.h"
+#include "testing/fifo.h"
 #include "testing/piped_standard_input.h"
 #include "testing/temp_folder.h"
 #include "testing/type_text.h"
@@ -144,6 +147,35 @@ class Form1Test : public QObject {
     Type("Edit4", ToQString(folder.WriteKeyFile("key", std::vector<std::int32_t>(7, 1))));
     QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), "tfhsfup");
+  }
+
+  // A FIFO as key file: its writer sends one key value and closes while the run
+  // waits for it; the second character meets the end, the window lives on.
+  void aFifoWhoseWriterLeavesEndsTheRun() {
+    testing_support::TempFolder folder;
+    const testing_support::Fifo fifo((folder.path() / "pipe.key").string());
+    const int writer_end = fifo.OpenWriter();
+    std::thread writer([writer_end] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      (void)!::write(writer_end, "\x05\x00\x00\x00", 4);
+      ::close(writer_end);
+    });
+    const testing_support::Deadline deadline(30);
+    Form1().FindControl<TEdit>("Edit3").SetText("earlier output");
+    Type("Edit1", "C");
+    Type("Edit2", "Az");
+    Type("Edit4", ToQString(fifo.path()));
+    QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
+    writer.join();
+    QCOMPARE(shown_, QStringList({"Read beyond end of file."}));
+    for (const char* edit : {"Edit1", "Edit2", "Edit3", "Edit4"}) QCOMPARE(Text(edit), "");
+
+    Type("Edit1", "C");
+    Type("Edit2", "Az");
+    Type("Edit4", ToQString(folder.WriteKeyFile("key", {5, 200})));
+    QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
+    QCOMPARE(Text("Edit3"), "Ff");
+    QCOMPARE(shown_.size(), 1);
   }
 
   void enterAndEscapePressNoButton() {

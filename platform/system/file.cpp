@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -21,6 +22,15 @@ FileError::Missing WhatIsMissing(const std::string& path) {
   return folder_exists ? FileError::Missing::File : FileError::Missing::Folder;
 }
 
+// open(2) with the flags every file of ours gets, again when a signal interrupts it.
+int OpenRetrying(const char* path, int access) {
+  int descriptor;
+  do {
+    descriptor = ::open(path, access | O_CLOEXEC | O_NOCTTY);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
 }  // namespace
 
 FileError::FileError(int errnum, const std::string& operation, Missing missing)
@@ -29,15 +39,25 @@ FileError::FileError(int errnum, const std::string& operation, Missing missing)
 File File::OpenExisting(const std::string& path) {
   // Write access is asked for although the file is never written: a key file that
   // this process may not write is refused, as key files always have been.
-  int descriptor;
-  do {
-    descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-  } while (descriptor < 0 && errno == EINTR);
+  const int descriptor = OpenRetrying(path.c_str(), O_RDWR);
   if (descriptor < 0) {
     const int error = errno;
     throw FileError(error, "open", error == ENOENT ? WhatIsMissing(path) : FileError::Missing::Nothing);
   }
-  return File(descriptor, true);
+  File file(descriptor, true);
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0) throw FileError(errno, "fstat");
+  if (S_ISFIFO(info.st_mode)) {
+    // The read-write descriptor is itself a writer of the FIFO, so a read through it
+    // would wait for ever once the real writers have gone. The FIFO is read through
+    // a read-only descriptor of the same pipe instead, opened while the read-write
+    // one still holds the pipe: so that open does not wait for a writer and nothing
+    // already written is lost. Then the last writer's close is the end of the file.
+    const int reader = OpenRetrying(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), O_RDONLY);
+    if (reader < 0) throw FileError(errno, "open");
+    file = File(reader, true);  // closes the read-write descriptor
+  }
+  return file;
 }
 
 File File::StandardInput() { return File(STDIN_FILENO, false); }

@@ -27,8 +27,9 @@ class FileError : public std::system_error {
 // system; nothing is buffered here.
 class File {
  public:
-  // Opens the existing file at `path` (UTF-8) for reading and writing. Never creates
-  // or truncates it. Throws FileError.
+  // Opens the existing file at `path` (UTF-8) for reading and writing, and reads it
+  // through a descriptor that is not a writer where that matters: a FIFO. Never
+  // creates or truncates it; the open never waits for a FIFO's writer. Throws FileError.
   static File OpenExisting(const std::string& path);
 
   // The process's standard input.

@@ -12,12 +12,15 @@
 #include <thread>
 #include <utility>
 
+#include "testing/fifo.h"
 #include "testing/piped_standard_input.h"
 #include "testing/temp_folder.h"
 
 namespace platform {
 namespace {
 
+using testing_support::Deadline;
+using testing_support::Fifo;
 using testing_support::PipedStandardInput;
 using testing_support::TempFolder;
 
@@ -96,6 +99,48 @@ TEST(FileTest, ReadWaitsForTheRestOfAPipe) {
   writer.join();
   input.Close();
   EXPECT_GE(::fcntl(STDIN_FILENO, F_GETFD), 0) << "standard input was closed";
+}
+
+// The descriptor that File opens for writing counts as a writer of a FIFO; reading
+// through it would wait for ever once the real writers have gone.
+TEST(FileTest, AFifoEndsWhenItsWritersHaveGone) {
+  TempFolder folder;
+  Fifo fifo((folder.path() / "pipe.key").string());
+  fifo.SendAndLeave("abcdef");
+  const Deadline deadline(20);
+  File file = File::OpenExisting(fifo.path());
+  std::array<std::byte, 4> buffer;
+  EXPECT_EQ(file.Read(buffer), 4u);
+  EXPECT_EQ(buffer, Bytes("abcd"));
+  EXPECT_EQ(file.Read(buffer), 2u);
+  EXPECT_EQ(file.Read(buffer), 0u);
+  file.Close();
+
+  // Nobody writing at all: the end at once.
+  File unwritten = File::OpenExisting(fifo.path());
+  EXPECT_EQ(unwritten.Read(buffer), 0u);
+}
+
+// A writer that is still there is waited for, a key value sent in two pieces too;
+// its close is the end.
+TEST(FileTest, AFifoWaitsForAWriterThatIsStillThere) {
+  TempFolder folder;
+  Fifo fifo((folder.path() / "pipe.key").string());
+  const int writer_end = fifo.OpenWriter();
+  std::thread writer([writer_end] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    (void)!::write(writer_end, "ab", 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    (void)!::write(writer_end, "cd", 2);
+    ::close(writer_end);
+  });
+  const Deadline deadline(20);
+  File file = File::OpenExisting(fifo.path());
+  std::array<std::byte, 4> buffer;
+  EXPECT_EQ(file.Read(buffer), 4u);
+  EXPECT_EQ(buffer, Bytes("abcd"));
+  EXPECT_EQ(file.Read(buffer), 0u);
+  writer.join();
 }
 
 void CheckStandardDescriptorsAreReserved() {
