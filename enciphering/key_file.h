@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,8 +13,17 @@ namespace enciphering {
 // A key file: a bare sequence of little-endian signed 32-bit key values, handed out
 // one at a time from the first. Reads key values in order; never writes the file.
 // An empty name stands for standard input. Every failure is an EInOutError.
+//
+// A regular file named by the run is read ahead in large pieces, since nobody else
+// shares its position. Anything else (standard input, a pipe, a FIFO, a device)
+// gets exactly one request of four bytes per key value, so that nothing is taken
+// from it beyond what the run uses: the next run on standard input gets the next
+// key value.
 class KeyFile {
  public:
+  // How much of a regular key file one read asks for.
+  static constexpr std::size_t kReadAheadBytes = 64 * 1024;
+
   // Opens the key file `name`, a text in the program's code page; empty means
   // standard input.
   void Open(const std::string& name);
@@ -26,7 +37,15 @@ class KeyFile {
   void Close();
 
  private:
+  // Moves the bytes not yet handed out to the front of ahead_ and fills the rest.
+  void ReadAhead();
+
   std::optional<platform::File> file_;
+  // kReadAheadBytes read from a regular file, of which [next_, end_) are not yet
+  // handed out; made at the first read.
+  std::unique_ptr<std::byte[]> ahead_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
 };
 
 }  // namespace enciphering

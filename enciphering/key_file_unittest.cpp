@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,95 @@ TEST(KeyFileTest, ATrailingPartialValueIsTheEndOfTheFile) {
       key_file.Close();
     }
   }
+}
+
+// `bytes` as the key values they hold, little-endian, leaving out a trailing part.
+std::vector<std::int32_t> ValuesOf(const std::string& bytes) {
+  std::vector<std::int32_t> values;
+  for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+    values.push_back(static_cast<std::int32_t>(value));
+  }
+  return values;
+}
+
+// A regular key file is read in pieces of kReadAheadBytes; a FIFO four bytes at a
+// time. Around the edges of those pieces both give every key value, in order, and
+// end where the file ends.
+TEST(KeyFileTest, ReadingAheadChangesNoValueAndNoEnd) {
+  constexpr std::size_t piece = KeyFile::kReadAheadBytes;
+  for (const std::size_t size : {piece - 4, piece - 1, piece, piece + 1, piece + 3, piece + 4, 2 * piece + 2,
+                                 3 * piece}) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + i / 251);
+    const std::vector<std::int32_t> values = ValuesOf(bytes);
+    TempFolder folder;
+    const Fifo fifo((folder.path() / "pipe.key").string());
+    fifo.SendAndLeave(bytes);
+    const Deadline deadline(20);
+    for (const std::string& path :
+         {folder.WriteFile("key", std::vector<std::uint8_t>(bytes.begin(), bytes.end())), fifo.path()}) {
+      KeyFile key_file;
+      key_file.Open(path);
+      EXPECT_EQ(ReadAll(key_file, static_cast<int>(values.size())), values) << size << " bytes in " << path;
+      EXPECT_EQ(FailureOf([&] { key_file.ReadValue(); }).first, kReadBeyondEndOfFile) << size << " bytes in " << path;
+      key_file.Close();
+    }
+  }
+}
+
+// Puts the file at `path` in the place of standard input for the life of this
+// object, and then gives back what was there.
+class StandardInputFrom {
+ public:
+  explicit StandardInputFrom(const std::string& path) : saved_(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3)) {
+    const int file = ::open(path.c_str(), O_RDONLY);
+    ::dup2(file, STDIN_FILENO);
+    ::close(file);
+  }
+  ~StandardInputFrom() {
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDIN_FILENO);
+      ::close(saved_);
+    } else {
+      ::close(STDIN_FILENO);
+    }
+  }
+
+ private:
+  int saved_;
+};
+
+// Whatever is not a regular file named by the run is shared with others, or is gone
+// once read: a run takes from it exactly the four bytes of each key value it uses.
+TEST(KeyFileTest, OnlyAFileNamedByTheRunIsReadAhead) {
+  TempFolder folder;
+  const std::vector<std::int32_t> values = {11, 22, 33};
+  {
+    const StandardInputFrom input(folder.WriteKeyFile("stdin.key", values));  // a regular file, but shared
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      KeyFile run;  // every run on standard input goes on where the last one stopped
+      run.Open("");
+      EXPECT_EQ(run.ReadValue(), values[i]);
+      run.Close();
+      EXPECT_EQ(::lseek(STDIN_FILENO, 0, SEEK_CUR), static_cast<off_t>(4 * (i + 1)));
+    }
+  }
+  {
+    const Fifo fifo((folder.path() / "pipe.key").string());
+    fifo.SendAndLeave(std::string("\x0B\0\0\0\x16\0\0\0\x21\0\0", 11));
+    const Deadline deadline(20);
+    KeyFile run;
+    run.Open(fifo.path());
+    EXPECT_EQ(run.ReadValue(), 11);
+    run.Close();
+    EXPECT_EQ(fifo.Unread(), std::string("\x16\0\0\0\x21\0\0", 7));
+  }
+  KeyFile device;  // a device is read like any key file
+  device.Open("/dev/zero");
+  EXPECT_EQ(ReadAll(device, 3), (std::vector<std::int32_t>{0, 0, 0}));
+  device.Close();
 }
 
 TEST(KeyFileTest, OpenFailuresCarryTheirCodeAndMessage) {

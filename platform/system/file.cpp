@@ -47,7 +47,9 @@ File File::OpenExisting(const std::string& path) {
   File file(descriptor, true);
   struct stat info {};
   if (::fstat(descriptor, &info) != 0) throw FileError(errno, "fstat");
-  if (S_ISFIFO(info.st_mode)) {
+  if (S_ISREG(info.st_mode)) {
+    file.may_read_ahead_ = true;
+  } else if (S_ISFIFO(info.st_mode)) {
     // The read-write descriptor is itself a writer of the FIFO, so a read through it
     // would wait for ever once the real writers have gone. The FIFO is read through
     // a read-only descriptor of the same pipe instead, opened while the read-write
@@ -63,13 +65,16 @@ File File::OpenExisting(const std::string& path) {
 File File::StandardInput() { return File(STDIN_FILENO, false); }
 
 File::File(File&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), owned_(std::exchange(other.owned_, false)) {}
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      owned_(std::exchange(other.owned_, false)),
+      may_read_ahead_(std::exchange(other.may_read_ahead_, false)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     if (owned_ && descriptor_ >= 0) ::close(descriptor_);
     descriptor_ = std::exchange(other.descriptor_, -1);
     owned_ = std::exchange(other.owned_, false);
+    may_read_ahead_ = std::exchange(other.may_read_ahead_, false);
   }
   return *this;
 }
@@ -102,7 +107,7 @@ void File::Close() {
   // Linux releases the descriptor even when close reports a failure, so it is never
   // closed twice.
   const int descriptor = std::exchange(descriptor_, -1);
-  owned_ = false;
+  owned_ = may_read_ahead_ = false;
   if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR) {
     throw FileError(errno, "close");
   }

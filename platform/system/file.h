@@ -51,11 +51,17 @@ class File {
   bool is_open() const noexcept { return descriptor_ >= 0; }
   int descriptor() const noexcept { return descriptor_; }
 
+  // True for a regular file opened by name: its position is this object's alone,
+  // so reading ahead of what is asked takes nothing from any other reader. False
+  // for standard input (whatever it is), pipes, FIFOs and devices.
+  bool may_read_ahead() const noexcept { return may_read_ahead_; }
+
  private:
   File(int descriptor, bool owned) noexcept : descriptor_(descriptor), owned_(owned) {}
 
   int descriptor_ = -1;
   bool owned_ = false;
+  bool may_read_ahead_ = false;
 };
 
 // Call first thing in main, before anything opens a file: gives each of the
