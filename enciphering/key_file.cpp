@@ -10,8 +10,6 @@
 namespace enciphering {
 namespace {
 
-constexpr std::size_t kValueBytes = 4;
-
 // Runs the file operation `operation` and reports its failure as the EInOutError
 // that the failure stands for.
 template <typename Operation>
@@ -39,20 +37,29 @@ void KeyFile::Open(const std::string& name) {
   file_ = Reported([&] { return platform::File::OpenExisting(platform::code_page::ToUtf8(name)); });
 }
 
-std::int32_t KeyFile::ReadValue() {
+void KeyFile::ReadValues(std::span<std::int32_t> values) {
   platform::File& file = file_.value();
   if (!file.may_read_ahead()) {
-    std::array<std::byte, kValueBytes> bytes;
-    if (Reported([&] { return file.Read(bytes); }) < bytes.size()) throw EInOutError(kReadBeyondEndOfFile);
-    return LittleEndianValue(bytes.data());
+    for (std::int32_t& value : values) {
+      std::array<std::byte, kValueBytes> bytes;
+      if (Reported([&] { return file.Read(bytes); }) < bytes.size()) throw EInOutError(kReadBeyondEndOfFile);
+      value = LittleEndianValue(bytes.data());
+    }
+    return;
   }
-  if (end_ - next_ < kValueBytes) ReadAhead();
-  // Only at the end of the file can fewer than four bytes be left: one to three
-  // trailing bytes are not a key value.
-  if (end_ - next_ < kValueBytes) throw EInOutError(kReadBeyondEndOfFile);
-  const std::int32_t value = LittleEndianValue(ahead_.get() + next_);
-  next_ += kValueBytes;
-  return value;
+  for (std::size_t done = 0; done < values.size();) {
+    if (end_ - next_ < kValueBytes) {
+      ReadAhead();
+      // Only at the end of the file can fewer than four bytes be left: one to three
+      // trailing bytes are not a key value.
+      if (end_ - next_ < kValueBytes) throw EInOutError(kReadBeyondEndOfFile);
+    }
+    const std::size_t count = std::min(values.size() - done, (end_ - next_) / kValueBytes);
+    const std::byte* bytes = ahead_.get() + next_;
+    for (std::size_t i = 0; i < count; ++i) values[done + i] = LittleEndianValue(bytes + kValueBytes * i);
+    next_ += kValueBytes * count;
+    done += count;
+  }
 }
 
 void KeyFile::ReadAhead() {
@@ -68,6 +75,7 @@ void KeyFile::ReadAhead() {
 
 void KeyFile::Close() {
   if (!file_) return;
+  next_ = end_ = 0;
   platform::File file = std::move(*file_);
   file_.reset();
   Reported([&] { file.Close(); });

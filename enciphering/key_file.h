@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/system/file.h"
@@ -30,13 +31,23 @@ class KeyFile {
 
   // The next key value. Fails with "Read beyond end of file" when fewer than four
   // bytes are left.
-  std::int32_t ReadValue();
+  std::int32_t ReadValue() {
+    std::int32_t value;
+    ReadValues(std::span(&value, 1));
+    return value;
+  }
+
+  // Fills `values` with the next key values, in order, as that many ReadValue calls
+  // would; fails as they would where the file ends.
+  void ReadValues(std::span<std::int32_t> values);
 
   // Releases the file; standard input stays open. Also done on destruction, where a
   // failure to close goes unreported.
   void Close();
 
  private:
+  static constexpr std::size_t kValueBytes = 4;
+
   // Moves the bytes not yet handed out to the front of ahead_ and fills the rest.
   void ReadAhead();
 
