@@ -1,22 +1,24 @@
 // Times the processing command (letter C) on texts of 10^2, 10^4 and 10^6 characters
-// against its floor: the system calls it cannot do without, that is opening the key
-// file, one 4-byte read() per character and closing it, with nothing else. Each
-// iteration times the command and the floor one right after the other, taking turns
-// at going first, so that load on a shared machine falls on both alike; the counter
-// vs_floor is the command's time over the floor's (the goal: at most 1.10).
+// against its floor, the least that any program doing the same job does: open the
+// key file, read the bytes of the key values that the text needs with one read(),
+// shift every character of the text into a result, close the file. Each iteration
+// times the command and the floor one right after the other, taking turns at going
+// first, so that load on a shared machine falls on both alike; the counter
+// vs_floor is the command's time over the floor's (the goal: at most 2 at 10^6).
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "enciphering/processing_command.h"
+#include "enciphering/shift_cipher.h"
 #include "platform/system/file.h"
 #include "testing/temp_folder.h"
 
@@ -66,14 +68,25 @@ class RepeatedClickFields : public FieldSet {
   std::string output_;
 };
 
-// Opens the key file as the command does, reads `reads` 4-byte groups and closes it.
-void ReadFloor(const std::string& path, std::int64_t reads) {
-  std::array<std::byte, 4> buffer;
+// The floor's buffers, made once, outside its time.
+struct FloorBuffers {
+  explicit FloorBuffers(std::size_t characters) : keys(4 * characters), result(characters, ' ') {}
+  std::vector<std::byte> keys;
+  std::string result;
+};
+
+// Opens the key file as the command does, reads the key values of `text` in one go,
+// enciphers `text` with them into `buffers.result` and closes the file.
+void Floor(const std::string& path, const std::string& text, FloorBuffers& buffers) {
   platform::File file = platform::File::OpenExisting(path);
-  for (std::int64_t i = 0; i < reads; ++i) {
-    if (file.Read(buffer) != buffer.size()) std::abort();
+  if (file.Read(buffers.keys) != buffers.keys.size()) std::abort();
+  const auto* keys = buffers.keys.data();
+  for (std::size_t i = 0; i < text.size(); ++i, keys += 4) {
+    std::int32_t key;
+    std::memcpy(&key, keys, sizeof key);  // the machine is little-endian, as the file
+    buffers.result[i] = static_cast<char>(enciphering::EncipherChar(static_cast<unsigned char>(text[i]), key));
   }
-  benchmark::DoNotOptimize(buffer.data());
+  benchmark::DoNotOptimize(buffers.result.data());
   file.Close();
 }
 
@@ -90,20 +103,21 @@ void BM_ProcessingCommand(benchmark::State& state) {
   for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(32 + i % 220);
   const std::string& path = KeyFilePath();
   RepeatedClickFields fields(text, path);
+  FloorBuffers floor_buffers(text.size());
 
   double command_seconds = 0;
   double floor_seconds = 0;
   bool floor_first = false;
   for (auto _ : state) {
     floor_first = !floor_first;
-    if (floor_first) floor_seconds += SecondsOf([&] { ReadFloor(path, length); });
+    if (floor_first) floor_seconds += SecondsOf([&] { Floor(path, text, floor_buffers); });
     const double command = SecondsOf([&] { enciphering::RunProcessingCommand(fields); });
-    if (!floor_first) floor_seconds += SecondsOf([&] { ReadFloor(path, length); });
+    if (!floor_first) floor_seconds += SecondsOf([&] { Floor(path, text, floor_buffers); });
     benchmark::DoNotOptimize(fields.output().data());
     command_seconds += command;
     state.SetIterationTime(command);
   }
-  if (fields.output().size() != text.size()) state.SkipWithError("the output has the wrong length");
+  if (fields.output() != floor_buffers.result) state.SkipWithError("the command and the floor disagree");
   state.counters["floor_us"] = benchmark::Counter(floor_seconds * 1e6, benchmark::Counter::kAvgIterations);
   state.counters["vs_floor"] = command_seconds / floor_seconds;
 }
