@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "enciphering/in_out_error.h"
+#include "enciphering/shift_cipher.h"
 #include "testing/memory_fields.h"
 #include "testing/temp_folder.h"
 
@@ -101,21 +102,33 @@ TEST_F(ProcessingCommandTest, KeyNamesAreCutToFiftyCharacters) {
   EXPECT_EQ(fields[Field::Output], "B");
 }
 
+// Lengths on both sides of the blocks in which key values are taken (4096) and of
+// the pieces in which a key file is read (16384 values).
 TEST_F(ProcessingCommandTest, AKeyFileServesAsManyCharactersAsItHasValues) {
-  const std::string six = "abcdef";
-  MemoryFields exact("C", six, "", key_);
-  RunProcessingCommand(exact);
-  EXPECT_EQ(exact[Field::Output].size(), six.size());
+  for (const std::size_t length : {std::size_t{6}, std::size_t{4096}, std::size_t{4097}, std::size_t{16384 * 3 + 1}}) {
+    std::vector<std::int32_t> keys(length);
+    std::string text(length, ' ');
+    std::string enciphered(length, ' ');
+    for (std::size_t i = 0; i < length; ++i) {
+      keys[i] = static_cast<std::int32_t>(i * 7 % 221);
+      text[i] = static_cast<char>(32 + i % 220);
+      enciphered[i] = static_cast<char>(EncipherChar(static_cast<unsigned char>(text[i]), keys[i]));
+    }
+    const std::string key = folder_.WriteKeyFile("key-" + std::to_string(length), keys);
+    MemoryFields exact("C", text, "", key);
+    RunProcessingCommand(exact);
+    EXPECT_EQ(exact[Field::Output], enciphered) << length;
 
-  MemoryFields one_too_many("C", six + "g", "earlier output", key_);
-  try {
-    RunProcessingCommand(one_too_many);
-    FAIL() << "a key file of 6 values served 7 characters";
-  } catch (const EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode(), kReadBeyondEndOfFile);
-  }
-  for (const Field field : {Field::Choice, Field::Input, Field::Output, Field::KeyName}) {
-    EXPECT_EQ(one_too_many[field], "") << "a partial result must not show";
+    MemoryFields one_too_many("C", text + "g", "earlier output", key);
+    try {
+      RunProcessingCommand(one_too_many);
+      ADD_FAILURE() << "a key file of " << length << " values served " << length + 1 << " characters";
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(error.ErrorCode(), kReadBeyondEndOfFile);
+    }
+    for (const Field field : {Field::Choice, Field::Input, Field::Output, Field::KeyName}) {
+      EXPECT_EQ(one_too_many[field], "") << "a partial result must not show, " << length;
+    }
   }
 }
 
