@@ -28,7 +28,9 @@ std::string FromQString(const QString& characters) {
 }
 
 QValidator::State CodePageValidator::validate(QString& input, int&) const {
-  for (const QChar character : input) {
+  // Read through a view: iterating the QString itself would detach it, a copy of the
+  // whole text at every change of the box.
+  for (const QChar character : QStringView(input)) {
     if (!code_page::FromUnicode(character.unicode())) return Invalid;
   }
   return Acceptable;
