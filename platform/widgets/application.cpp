@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QScreen>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,6 +33,17 @@ void SubstituteFonts() {
   QFont::insertSubstitutions("MS Sans Serif", {"DejaVu Sans Condensed", "Symbola"});
 }
 
+// A click empties edit boxes that may hold long texts and then fills one again. Under
+// the allocator's default policy the text layouts freed on the way go back to the
+// system and the next layout has every page of its memory mapped in anew, which on
+// a virtual machine costs more than Qt's whole layout of the text. Freed memory is
+// kept for reuse instead: large blocks come from the heap, and the heap is not cut
+// back until tens of megabytes lie free at its top.
+void KeepFreedMemoryForReuse() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc allows
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
 }  // namespace
 
 QString TitleFromExecutable(const QString& path) {
@@ -41,6 +54,7 @@ QString TitleFromExecutable(const QString& path) {
 TApplication::TApplication(int argc, char** argv)
     // Qt would take options from the command line; the program reads none.
     : qt_argv_{argc > 0 ? argv[0] : program_name_.data(), nullptr} {
+  KeepFreedMemoryForReuse();
   const QtMessageHandler previous = qInstallMessageHandler(ReportMissingDisplay);
   qt_ = std::make_unique<QApplication>(qt_argc_, qt_argv_.data());
   qInstallMessageHandler(previous);
