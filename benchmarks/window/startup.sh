@@ -20,8 +20,8 @@ set -euo pipefail
 build=${1:?usage: benchmarks/window/startup.sh BUILD_FOLDER [RUNS]}
 runs=${2:-10}
 settle_ms=1000
-time_goal=1.25
-memory_goal=1.15
+time_goal=1.05
+memory_goal=1.10
 
 if ! cmake --build "$build" --target zentravo zentravo_bare_window zentravo_map_watch >"$build/startup-build.log" 2>&1; then
   cat "$build/startup-build.log" >&2
