@@ -1,40 +1,54 @@
 #!/usr/bin/env bash
-# Starts the built program in a real X server (Xvfb), types into it with real key
-# events, presses its buttons with the mouse, reads the results through the
-# clipboard, and checks that "<-- Esci" ends it with status 0.
-#   end_to_end_test.sh PROGRAM
+# Starts the built program on a real display, types into it with real key events,
+# presses its buttons with the mouse, reads the results through the clipboard, and
+# checks that "<-- Esci" ends it with status 0. On x11 the program is a client of a
+# bare X server (Xvfb); on wayland it is a client of Weston, which runs in a window of
+# an X server that supplies its keyboard and mouse.
+#   end_to_end_test.sh PROGRAM x11|wayland
 set -euo pipefail
-program=$(realpath "$1")
-
-if [[ -z ${ZENTRAVO_IN_XVFB:-} ]]; then
-  exec env ZENTRAVO_IN_XVFB=1 xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" "$0" "$@"
-fi
-unset QT_QPA_PLATFORM
-
-scratch=$(mktemp -d /tmp/zentravo-e2e-XXXXXX)
-program_pid=
-cleanup() {
-  [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+program=$(realpath "$1") platform=$2
+testing=$(realpath "$(dirname "$0")/../../testing")
+# shellcheck source=../../testing/desktop_session.sh
+source "$testing/desktop_session.sh"
 
 # Ten key values of 5, little-endian.
-key=$scratch/key
+key=$session_folder/key
 for _ in $(seq 10); do printf '\x05\x00\x00\x00'; done >"$key"
 
-"$program" </dev/null 2>"$scratch/stderr" &
-program_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZENTRAVO$' | head -1) ||
-  fail "the window did not appear: $(cat "$scratch/stderr")"
+session_start_x_server
+case $platform in
+  x11)
+    session_start_program "$program"
+    window=$(session_wait_for_window '^ZENTRAVO$')
+    # Clicks a point of the window's client area.
+    click() { xdotool mousemove --window "$window" "$1" "$2" click 1 sleep 0.2; }
+    clipboard() { xclip -o -selection clipboard; }
+    # xdotool matches names without regard to case, so the main window matches too.
+    error_boxes() { xdotool search --onlyvisible --name '^zentravo$' | grep -vx "$window"; }
+    # Without a window manager, the key events go where the pointer is.
+    point_at_error_box() {
+      local box
+      session_poll 100 eval 'box=$(error_boxes | head -n 1)' || fail "no error box"
+      xdotool mousemove --window "$box" 5 5 sleep 0.2
+    }
+    error_box_closed() { ! error_boxes >/dev/null; }
+    ;;
+  wayland)
+    session_start_compositor
+    session_start_program "$program"
+    # The compositor chooses the place. The client area begins at the top of the
+    # leftmost long navy column: the labels leave its left edge bare.
+    session_poll 200 eval 'read -r left top < <("$testing/screen.py" edge 0 0 128 200)' ||
+      fail "the window did not appear: $(program_errors)"
+    click() { xdotool mousemove $((left + $1)) $((top + $2)) sleep 0.1 click 1 sleep 0.2; }
+    clipboard() { wl-paste --no-newline; }
+    point_at_error_box() { sleep 0.5; }  # the compositor gives the new box the keyboard
+    error_box_closed() { true; }         # no way to list windows: the next run shows it
+    ;;
+  *) fail "unknown platform $platform" ;;
+esac
 
-# Clicks the middle of a control, at its position in the window's client area.
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1 sleep 0.2; }
+# The middle of each control.
 edit1() { click 148 104; }
 edit2() { click 320 152; }
 edit3() { click 340 256; }
@@ -47,7 +61,7 @@ type_text() { xdotool type --delay 15 "$1"; }
 output_text() {
   edit3
   xdotool key ctrl+a ctrl+c sleep 0.3
-  xclip -o -selection clipboard
+  clipboard
 }
 
 run() {  # letter, key name: presses ELABORA after typing them
@@ -65,25 +79,20 @@ edit2 && xdotool key ctrl+v sleep 0.2
 run D "$key"
 [[ $(output_text) == 'Ciao Mondo' ]] || fail "deciphered: '$(output_text)'"
 
-# A missing key file shows an error box captioned with the program's title; the
-# window answers again once it is closed.
+# A missing key file shows an error box captioned with the program's title, whose
+# Ctrl+C copies caption and text; the window answers again once it is closed. The
+# clipboard is read after OK, as reading it on Wayland takes the keyboard away.
 edit2 && type_text "abc"
-run C "$scratch/missing"
-# xdotool matches names without regard to case, so the main window matches too.
-error_boxes() { xdotool search --onlyvisible --name '^zentravo$' | grep -vx "$window"; }
-for _ in $(seq 50); do box=$(error_boxes | head -1) && break; sleep 0.2; done
-[[ -n $box ]] || fail "no error box"
-xdotool mousemove --window "$box" 5 5 sleep 0.2 key ctrl+c sleep 0.3
-xclip -o -selection clipboard | grep -qx 'File not found\.' || fail "the box says: $(xclip -o -selection clipboard)"
-xdotool key Return sleep 0.5
-error_boxes >/dev/null && fail "the error box stayed open"
+run C "$session_folder/missing"
+point_at_error_box
+xdotool key ctrl+c sleep 0.3 key Return sleep 0.5
+box_text=$(clipboard)
+grep -qx 'zentravo' <<<"$box_text" || fail "the box is captioned: $box_text"
+grep -qx 'File not found\.' <<<"$box_text" || fail "the box says: $box_text"
+error_box_closed || fail "the error box stayed open"
 run C "$key"
 [[ $(output_text) == 'fgh' ]] || fail "after the error box: '$(output_text)'"
 
 esci
-status=0
-timeout 10 tail --pid="$program_pid" -f /dev/null || fail "<-- Esci did not end the program"
-wait "$program_pid" || status=$?
-program_pid=
-[[ $status == 0 ]] || fail "exit status $status"
-echo "end-to-end: 1 passed, 0 failed"
+session_expect_exit "<-- Esci"
+echo "end-to-end on $platform: 1 passed, 0 failed"

@@ -3,14 +3,10 @@
 # error and ends with status 1, rather than aborting.
 #   no_display_test.sh PROGRAM
 set -uo pipefail
-stderr=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$1" </dev/null 2>&1 >/dev/null)
+# shellcheck source=../../testing/desktop_session.sh
+source "$(dirname "$0")/../../testing/desktop_session.sh"
+stderr=$("$1" </dev/null 2>&1 >/dev/null)
 status=$?
-if [[ $status != 1 ]]; then
-  echo "FAIL: exit status $status, standard error: $stderr"
-  exit 1
-fi
-if [[ $(wc -l <<<"$stderr") != 1 || $stderr != *display* ]]; then
-  echo "FAIL: standard error was: $stderr"
-  exit 1
-fi
+[[ $status == 1 ]] || fail "exit status $status, standard error: $stderr"
+[[ $(wc -l <<<"$stderr") == 1 && $stderr == *display* ]] || fail "standard error was: $stderr"
 echo "no display: 1 passed, 0 failed"

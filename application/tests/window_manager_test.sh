@@ -5,31 +5,13 @@
 #   window_manager_test.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
+# shellcheck source=../../testing/desktop_session.sh
+source "$(dirname "$0")/../../testing/desktop_session.sh"
 
-if [[ -z ${ZENTRAVO_IN_XVFB:-} ]]; then
-  exec env ZENTRAVO_IN_XVFB=1 xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" "$0" "$@"
-fi
-unset QT_QPA_PLATFORM
-
-program_pid= wm_pid=
-cleanup() {
-  [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
-  true
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-openbox --config-file /dev/null >/dev/null 2>&1 &
-wm_pid=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-
-"$program" </dev/null &
-program_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ZENTRAVO$' | head -1) || fail "no window"
+session_start_x_server
+session_start_window_manager
+session_start_program "$program"
+window=$(session_wait_for_window '^ZENTRAVO$')
 
 # The frame is known once the window manager has put it round the window.
 for _ in $(seq 50); do
@@ -51,9 +33,5 @@ outer_width=$((WIDTH + left + right)) outer_height=$((HEIGHT + top + bottom))
 
 # The close box is near the right end of the title bar.
 xdotool mousemove $((X + WIDTH - 10)) $((Y - top / 2)) click 1
-timeout 10 tail --pid="$program_pid" -f /dev/null || fail "the close box did not end the program"
-status=0
-wait "$program_pid" || status=$?
-program_pid=
-[[ $status == 0 ]] || fail "exit status $status"
+session_expect_exit "the close box"
 echo "window manager: 1 passed, 0 failed"

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -28,6 +30,23 @@ void ApplyFont(QWidget& widget, const std::optional<TFont>& own_font, const TFon
   palette.setColor(text_role, font.color.ToQColor());
   widget.setPalette(palette);
 }
+
+// The contrast ratio of two colours by their relative luminance, from 1 (the same) to
+// 21 (black on white), as the accessibility guidelines of the web measure it.
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& colour) {
+    const auto linear = [](double channel) {
+      return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+  };
+  const double first = luminance(a), second = luminance(b);
+  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// Below this contrast a caption cannot be made out; the window's faintest readable
+// caption, red on lime, has 2.9.
+constexpr double kLeastReadableContrast = 1.5;
 
 template <typename Control>
 std::unique_ptr<TControl> Create(TForm& form, const QString& name) {
@@ -86,6 +105,7 @@ void TLabel::ApplyLayout(const TFont& form_font, int numerator, int denominator)
   QPalette palette = label_->palette();
   palette.setColor(QPalette::Window, (color_ ? *color_ : form_.Color()).ToQColor());
   label_->setPalette(palette);
+  readable_ = ContrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Window)) >= kLeastReadableContrast;
   // A label is as large as its caption in its font, wherever the design put it.
   const QFontMetrics metrics(label_->font());
   const QPoint position = Scaled(designed_bounds_, numerator, denominator).topLeft();
@@ -96,6 +116,17 @@ TEdit::TEdit(TForm& form, const QString& name)
     : TControl(form, name, new QLineEdit(&form)), line_edit_(static_cast<QLineEdit*>(&Widget())) {
   line_edit_->setMaxLength(std::numeric_limits<int>::max());
   line_edit_->setValidator(new CodePageValidator(line_edit_));
+  // The validator sees what is typed or pasted; a text set whole, as the accessibility
+  // bus sets it, passes by it.
+  QObject::connect(line_edit_, &QLineEdit::textChanged, [this](const QString& characters) { HoldToCodePage(characters); });
+}
+
+void TEdit::HoldToCodePage(const QString& characters) {
+  if (HasCodes(characters)) {
+    held_ = characters;
+  } else {
+    line_edit_->setText(held_);
+  }
 }
 
 std::string TEdit::Text() const { return FromQString(line_edit_->text()); }

@@ -47,6 +47,10 @@ class TControl {
   // Edit boxes and buttons take part in the tab order and lie above every label;
   // labels do neither.
   virtual bool IsInTabOrder() const { return true; }
+
+  // Whether the accessibility bus shows the control: what no eye can read, no screen
+  // reader reads aloud either.
+  virtual bool IsReadable() const { return true; }
   int TabOrder() const { return tab_order_; }
 
  protected:
@@ -72,12 +76,16 @@ class TLabel : public TControl {
   bool SetProperty(const Property& property) override;
   void ApplyLayout(const TFont& form_font, int numerator, int denominator) override;
   bool IsInTabOrder() const override { return false; }
+  // False when its caption is drawn too faintly against its colour to be read.
+  bool IsReadable() const override { return readable_; }
 
  private:
   QLabel* label_;
+  bool readable_ = true;
 };
 
-// A single-line edit box holding a text of 8-bit codes, with no length limit.
+// A single-line edit box holding a text of 8-bit codes, with no length limit. Every
+// way in (typing, pasting, a program on the accessibility bus) holds to the code page.
 class TEdit : public TControl {
  public:
   TEdit(TForm& form, const QString& name);
@@ -90,7 +98,10 @@ class TEdit : public TControl {
   QLineEdit& LineEdit() const { return *line_edit_; }
 
  private:
+  void HoldToCodePage(const QString& characters);
+
   QLineEdit* line_edit_;
+  QString held_;  // the last text that had a code for every character
 };
 
 // A push button; never the default button, so Enter and Escape do not press it.

@@ -1,5 +1,7 @@
 #include "platform/widgets/form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QPalette>
@@ -23,9 +25,49 @@ void SetProperties(const ComponentDescription& component, SetProperty set_proper
   }
 }
 
+// A form as a screen reader sees it: a frame named by its caption, holding the
+// controls that can be read. Qt would show a bare widget as a filler.
+class FormAccessible : public QAccessibleWidget {
+ public:
+  explicit FormAccessible(TForm* form) : QAccessibleWidget(form, QAccessible::Window), form_(form) {}
+
+  int childCount() const override { return static_cast<int>(form_->ReadableControls().size()); }
+
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<QWidget*> children = form_->ReadableControls();
+    if (index < 0 || index >= static_cast<int>(children.size())) return nullptr;
+    return QAccessible::queryAccessibleInterface(children[static_cast<std::size_t>(index)]);
+  }
+
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const std::vector<QWidget*> children = form_->ReadableControls();
+    const auto found = std::find(children.begin(), children.end(), child ? child->object() : nullptr);
+    return found == children.end() ? -1 : static_cast<int>(found - children.begin());
+  }
+
+ private:
+  TForm* form_;
+};
+
+QAccessibleInterface* CreateFormAccessible(const QString&, QObject* object) {
+  auto* form = dynamic_cast<TForm*>(object);
+  return form ? new FormAccessible(form) : nullptr;
+}
+
 }  // namespace
 
-TForm::TForm(TApplication& application) : application_(application) {}
+TForm::TForm(TApplication& application) : application_(application) {
+  static const bool factory_installed = (QAccessible::installFactory(&CreateFormAccessible), true);
+  (void)factory_installed;
+}
+
+std::vector<QWidget*> TForm::ReadableControls() const {
+  std::vector<QWidget*> readable;
+  for (const auto& control : controls_) {
+    if (control->IsReadable()) readable.push_back(&control->Widget());
+  }
+  return readable;
+}
 
 TForm::~TForm() = default;
 

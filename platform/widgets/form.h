@@ -54,6 +54,9 @@ class TForm : public QWidget {
   // The window's size, frame included, as laid out for the screen.
   QSize OuterSize() const { return outer_size_; }
 
+  // The widgets of the controls that the accessibility bus shows, in creation order.
+  std::vector<QWidget*> ReadableControls() const;
+
  protected:
   // Fills the table that the description's handler names are found in; called
   // from the subclass's constructor, before the description is read.

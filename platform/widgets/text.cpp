@@ -1,5 +1,7 @@
 #include "platform/widgets/text.h"
 
+#include <algorithm>
+
 #include "platform/system/code_page.h"
 #include "platform/system/exception.h"
 
@@ -27,13 +29,15 @@ std::string FromQString(const QString& characters) {
   return text;
 }
 
+// Read through a view: iterating a QString that is not const would detach it, a copy of
+// the whole text at every change of the box.
+bool HasCodes(QStringView characters) {
+  return std::all_of(characters.begin(), characters.end(),
+                     [](QChar character) { return code_page::FromUnicode(character.unicode()).has_value(); });
+}
+
 QValidator::State CodePageValidator::validate(QString& input, int&) const {
-  // Read through a view: iterating the QString itself would detach it, a copy of the
-  // whole text at every change of the box.
-  for (const QChar character : QStringView(input)) {
-    if (!code_page::FromUnicode(character.unicode())) return Invalid;
-  }
-  return Acceptable;
+  return HasCodes(input) ? Acceptable : Invalid;
 }
 
 }  // namespace platform

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Starts the program on an X server with the accessibility bus running, and checks it
+# as a screen reader sees it (accessibility_test.py); "<-- Esci", pressed through the
+# bus, ends it with status 0.
+#   accessibility_test.sh PROGRAM
+set -euo pipefail
+program=$(realpath "$1")
+here=$(realpath "$(dirname "$0")")
+# shellcheck source=../../testing/desktop_session.sh
+source "$here/../../testing/desktop_session.sh"
+
+key=$session_folder/key
+for _ in $(seq 10); do printf '\x05\x00\x00\x00'; done >"$key"
+
+session_start_x_server
+session_start_accessibility_bus
+session_start_program "$program"
+session_wait_for_window '^ZENTRAVO$' >/dev/null
+/usr/bin/python3 "$here/accessibility_test.py" "$key" "$session_folder/missing" ||
+  fail "as a screen reader sees it; the program said: $(program_errors)"
+session_expect_exit "<-- Esci pressed through the bus"

@@ -1,0 +1,132 @@
+# shellcheck shell=bash
+# Sourced by the tests that start the real program: a desktop session of their own.
+# Sourcing it clears every exported variable but PATH and the sanitizers' options, so
+# that nothing the caller's shell exports (a Wayland display, a platform, a scale, a
+# bus, a home) reaches the program, and gives the test a fresh home and a private
+# runtime folder. The functions then start what the test asks for: an X server, a
+# window manager, a Wayland compositor in that X server, the accessibility bus, the
+# program itself. Everything started is ended, newest first, when the test exits.
+
+session_keep=(PATH ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS)
+while read -r name; do
+  [[ " ${session_keep[*]} " == *" $name "* ]] || unset "$name" 2>/dev/null || true
+done < <(compgen -e)
+
+session_folder=$(mktemp -d /tmp/zentravo-session-XXXXXX)
+export HOME=$session_folder/home
+export XDG_RUNTIME_DIR=$session_folder/runtime
+export LC_ALL=C.UTF-8
+# No session bus until a test starts one: where none is named, a D-Bus client would
+# start one of its own for the X display, which would outlive the test.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$session_folder/no-session-bus
+mkdir -p "$HOME"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+
+session_pids=()  # the process groups started, oldest first
+program_pid=
+
+session_end() {
+  local pid
+  for pid in $(printf '%s\n' "${session_pids[@]}" | tac); do
+    kill -- "-$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$session_folder"
+  return 0
+}
+trap session_end EXIT
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# Runs a command in the background as a process group of its own, so that ending the
+# session also ends what it starts (the bus launcher's own bus, the compositor's shell).
+session_spawn() {
+  setsid "$@" &
+  session_pids+=($!)
+}
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+session_poll() {
+  local tries=$1
+  shift
+  for ((; tries > 0; tries--)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A virtual X server on a free display; Xvfb arguments after the screen may follow.
+session_start_x_server() {
+  local ready=$session_folder/display
+  session_spawn Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 "$@" 3>"$ready" 2>"$session_folder/xvfb.log"
+  session_poll 100 test -s "$ready" || fail "Xvfb did not start: $(cat "$session_folder/xvfb.log")"
+  export DISPLAY=:$(<"$ready")
+  export QT_QPA_PLATFORM=xcb
+}
+
+# A window manager that draws frames and reports them (_NET_FRAME_EXTENTS).
+session_start_window_manager() {
+  session_spawn openbox --config-file /dev/null >/dev/null 2>&1
+  session_poll 100 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window' ||
+    fail "openbox did not start"
+}
+
+# Weston in a window of the X server, which feeds it real key and pointer events; the
+# program then speaks Wayland to it. Headless Weston has no input seat. Weston's own
+# on-screen keyboard is left out: it would pop up over whatever lies at the bottom of
+# the screen, and the compositor may have placed the window there.
+session_start_compositor() {
+  local socket=zentravo-$$ config=$session_folder/weston.ini
+  printf '[input-method]\npath=\n' >"$config"
+  session_spawn weston --backend=x11-backend.so --use-pixman --socket="$socket" --idle-time=0 --config="$config" \
+    --width=1024 --height=768 >"$session_folder/weston.log" 2>&1
+  session_poll 100 test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not start: $(cat "$session_folder/weston.log")"
+  export WAYLAND_DISPLAY=$socket
+  export QT_QPA_PLATFORM=wayland
+}
+
+# A session bus and the accessibility bus on it, as a screen reader finds them.
+session_start_accessibility_bus() {
+  local address=$session_folder/bus-address
+  session_spawn dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$address" 2>"$session_folder/bus.log"
+  session_poll 100 test -s "$address" || fail "no session bus: $(cat "$session_folder/bus.log")"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$address")
+  export DBUS_SESSION_BUS_ADDRESS
+  session_spawn /usr/libexec/at-spi-bus-launcher --launch-immediately >>"$session_folder/bus.log" 2>&1
+  # Asks whether the launcher holds its name, which does not start a second one.
+  session_poll 100 eval 'dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q "boolean true"' ||
+    fail "no accessibility bus: $(cat "$session_folder/bus.log")"
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+# Starts the program, with no standard input, on whatever the session started;
+# sets program_pid. Its standard error is kept for failure messages.
+session_start_program() {
+  session_spawn "$1" </dev/null 2>"$session_folder/program.log"
+  program_pid=$!
+}
+
+program_errors() { cat "$session_folder/program.log"; }
+
+# The X window captioned $1 (a pattern), once the program has shown it.
+session_wait_for_window() {
+  timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 | grep . ||
+    fail "no window captioned $1 appeared: $(program_errors)"
+}
+
+# Fails unless the program ends within ten seconds with status 0; $1 says what ended it.
+session_expect_exit() {
+  local status=0
+  timeout 10 tail --pid="$program_pid" -f /dev/null || fail "$1 did not end the program"
+  wait "$program_pid" || status=$?
+  local i
+  for i in "${!session_pids[@]}"; do
+    [[ ${session_pids[i]} != "$program_pid" ]] || unset 'session_pids[i]'  # ended and reaped
+  done
+  [[ $status == 0 ]] || fail "$1 ended the program with status $status"
+}

@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+"""Reads the pixels of the X screen ($DISPLAY) through xwd, for the real-window tests.
+
+  screen.py box R G B        left, top, width and height of the pixels of that colour
+  screen.py edge R G B N     left and top of the leftmost column of at least N pixels of that colour
+  screen.py colours X,Y ...  the colour of each point, one "R G B" a line
+  screen.py png FILE         the screen as a PNG picture, for a failure's report
+"""
+import struct
+import subprocess
+import sys
+import zlib
+
+
+class Screen:
+    """One picture of the root window, 24-bit true colour in 32-bit pixels."""
+
+    def __init__(self):
+        data = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
+        header = struct.unpack(">25I", data[:100])
+        header_size, depth, width, height = header[0], header[3], header[4], header[5]
+        byte_order, bits_per_pixel, bytes_per_line, colours = header[7], header[11], header[12], header[19]
+        if depth != 24 or bits_per_pixel != 32 or byte_order != 0:
+            raise SystemExit(f"xwd gave depth {depth}, {bits_per_pixel} bits a pixel, byte order {byte_order}")
+        start = header_size + 12 * colours
+        self.width, self.height, self.stride = width, height, bytes_per_line
+        self.pixels = data[start:start + bytes_per_line * height]
+
+    def colour(self, x, y):
+        offset = y * self.stride + 4 * x
+        blue, green, red = self.pixels[offset:offset + 3]
+        return red, green, blue
+
+    def box(self, red, green, blue):
+        wanted = bytes((blue, green, red))
+        left, top, right, bottom = self.width, self.height, -1, -1
+        for y in range(self.height):
+            row = self.pixels[y * self.stride:y * self.stride + 4 * self.width]
+            first = self._find(row, wanted, 0, 1)
+            if first < 0:
+                continue
+            last = self._find(row, wanted, len(row) - 4, -1)
+            left, right = min(left, first // 4), max(right, last // 4)
+            top, bottom = min(top, y), y
+        return (left, top, right - left + 1, bottom - top + 1) if right >= 0 else None
+
+    def edge(self, red, green, blue, length):
+        box = self.box(red, green, blue)
+        if box is None:
+            return None
+        left, top, width, height = box
+        for x in range(left, left + width):
+            channels = [self.pixels[4 * x + i::self.stride][top:top + height] for i in range(3)]
+            run = 0
+            for y, pixel in enumerate(zip(*channels)):
+                run = run + 1 if pixel == (blue, green, red) else 0
+                if run == length:
+                    return x, top + y - length + 1
+        return None
+
+    @staticmethod
+    def _find(row, wanted, start, step):
+        # A pixel's three colour bytes, at a pixel boundary.
+        finder = row.find if step > 0 else row.rfind
+        position = start
+        while True:
+            found = finder(wanted, position, len(row)) if step > 0 else finder(wanted, 0, position + 3)
+            if found < 0 or found % 4 == 0:
+                return found
+            position = found + 1 if step > 0 else found - 1
+
+    def png(self, path):
+        rows = bytearray()
+        for y in range(self.height):
+            pixels = self.pixels[y * self.stride:y * self.stride + 4 * self.width]
+            row = bytearray(3 * self.width)
+            row[0::3], row[1::3], row[2::3] = pixels[2::4], pixels[1::4], pixels[0::4]
+            rows += b"\0" + row
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows)))
+                      + chunk(b"IEND", b""))
+
+
+def main(command, *arguments):
+    screen = Screen()
+    if command == "box":
+        found = screen.box(*map(int, arguments))
+        if found is None:
+            raise SystemExit(1)
+        print(*found)
+    elif command == "edge":
+        found = screen.edge(*map(int, arguments))
+        if found is None:
+            raise SystemExit(1)
+        print(*found)
+    elif command == "colours":
+        for point in arguments:
+            print(*screen.colour(*map(int, point.split(","))))
+    elif command == "png":
+        screen.png(arguments[0])
+    else:
+        raise SystemExit(__doc__)
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
