@@ -59,10 +59,12 @@ session_poll() {
   return 1
 }
 
-# A virtual X server on a free display; Xvfb arguments after the screen may follow.
+# A virtual X server on a free display, by default with one screen of 1280 x 1024;
+# Xvfb arguments may follow.
 session_start_x_server() {
-  local ready=$session_folder/display
-  session_spawn Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 "$@" 3>"$ready" 2>"$session_folder/xvfb.log"
+  local ready=$session_folder/display screen=(-screen 0 1280x1024x24)
+  [[ " $* " != *" -screen "* ]] || screen=()
+  session_spawn Xvfb -displayfd 3 -nolisten tcp "${screen[@]}" "$@" 3>"$ready" 2>"$session_folder/xvfb.log"
   session_poll 100 test -s "$ready" || fail "Xvfb did not start: $(cat "$session_folder/xvfb.log")"
   export DISPLAY=:$(<"$ready")
   export QT_QPA_PLATFORM=xcb

@@ -4,6 +4,8 @@
   screen.py box R G B        left, top, width and height of the pixels of that colour
   screen.py edge R G B N     left and top of the leftmost column of at least N pixels of that colour
   screen.py colours X,Y ...  the colour of each point, one "R G B" a line
+  screen.py doubled X Y W H  whether that rectangle is made of 2 x 2 blocks of one colour,
+                             as a picture drawn small and then enlarged is
   screen.py png FILE         the screen as a PNG picture, for a failure's report
 """
 import struct
@@ -13,21 +15,21 @@ import zlib
 
 
 class Screen:
-    """One picture of the root window, 24-bit true colour in 32-bit pixels."""
+    """One picture of the root window in 24-bit colour, each pixel 3 or 4 bytes."""
 
     def __init__(self):
         data = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
         header = struct.unpack(">25I", data[:100])
         header_size, depth, width, height = header[0], header[3], header[4], header[5]
         byte_order, bits_per_pixel, bytes_per_line, colours = header[7], header[11], header[12], header[19]
-        if depth != 24 or bits_per_pixel != 32 or byte_order != 0:
+        if depth != 24 or bits_per_pixel not in (24, 32) or byte_order != 0:
             raise SystemExit(f"xwd gave depth {depth}, {bits_per_pixel} bits a pixel, byte order {byte_order}")
         start = header_size + 12 * colours
-        self.width, self.height, self.stride = width, height, bytes_per_line
+        self.width, self.height, self.stride, self.size = width, height, bytes_per_line, bits_per_pixel // 8
         self.pixels = data[start:start + bytes_per_line * height]
 
     def colour(self, x, y):
-        offset = y * self.stride + 4 * x
+        offset = y * self.stride + self.size * x
         blue, green, red = self.pixels[offset:offset + 3]
         return red, green, blue
 
@@ -35,12 +37,12 @@ class Screen:
         wanted = bytes((blue, green, red))
         left, top, right, bottom = self.width, self.height, -1, -1
         for y in range(self.height):
-            row = self.pixels[y * self.stride:y * self.stride + 4 * self.width]
+            row = self.pixels[y * self.stride:y * self.stride + self.size * self.width]
             first = self._find(row, wanted, 0, 1)
             if first < 0:
                 continue
-            last = self._find(row, wanted, len(row) - 4, -1)
-            left, right = min(left, first // 4), max(right, last // 4)
+            last = self._find(row, wanted, len(row) - self.size, -1)
+            left, right = min(left, first // self.size), max(right, last // self.size)
             top, bottom = min(top, y), y
         return (left, top, right - left + 1, bottom - top + 1) if right >= 0 else None
 
@@ -50,7 +52,7 @@ class Screen:
             return None
         left, top, width, height = box
         for x in range(left, left + width):
-            channels = [self.pixels[4 * x + i::self.stride][top:top + height] for i in range(3)]
+            channels = [self.pixels[self.size * x + i::self.stride][top:top + height] for i in range(3)]
             run = 0
             for y, pixel in enumerate(zip(*channels)):
                 run = run + 1 if pixel == (blue, green, red) else 0
@@ -58,23 +60,26 @@ class Screen:
                     return x, top + y - length + 1
         return None
 
-    @staticmethod
-    def _find(row, wanted, start, step):
+    def doubled(self, left, top, width, height):
+        return all(self.colour(x, y) == self.colour(x - x % 2, y - y % 2)
+                   for y in range(top, top + height) for x in range(left, left + width))
+
+    def _find(self, row, wanted, start, step):
         # A pixel's three colour bytes, at a pixel boundary.
         finder = row.find if step > 0 else row.rfind
         position = start
         while True:
             found = finder(wanted, position, len(row)) if step > 0 else finder(wanted, 0, position + 3)
-            if found < 0 or found % 4 == 0:
+            if found < 0 or found % self.size == 0:
                 return found
             position = found + 1 if step > 0 else found - 1
 
     def png(self, path):
         rows = bytearray()
         for y in range(self.height):
-            pixels = self.pixels[y * self.stride:y * self.stride + 4 * self.width]
+            pixels = self.pixels[y * self.stride:y * self.stride + self.size * self.width]
             row = bytearray(3 * self.width)
-            row[0::3], row[1::3], row[2::3] = pixels[2::4], pixels[1::4], pixels[0::4]
+            row[0::3], row[1::3], row[2::3] = pixels[2::self.size], pixels[1::self.size], pixels[0::self.size]
             rows += b"\0" + row
 
         def chunk(kind, body):
@@ -101,6 +106,8 @@ def main(command, *arguments):
     elif command == "colours":
         for point in arguments:
             print(*screen.colour(*map(int, point.split(","))))
+    elif command == "doubled":
+        raise SystemExit(0 if screen.doubled(*map(int, arguments)) else 1)
     elif command == "png":
         screen.png(arguments[0])
     else:

@@ -2,10 +2,26 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace platform {
+namespace {
+
+// Title bars draw the caption between buttons at their ends, often centred, and in a
+// bold face of some 14 pixels. Qt's own Wayland title bar, for one, centres it and
+// keeps 77 pixels on the right for its three buttons: a centred caption needs that
+// room on both sides.
+constexpr int kTitleBarButtonsWidth = 80;
+constexpr int kTitleFontPixels = 14;
+
+}  // namespace
 
 ErrorBox::ErrorBox(const QString& caption, const QString& text)
     : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok) {
@@ -16,6 +32,24 @@ ErrorBox::ErrorBox(const QString& caption, const QString& text)
 QString ErrorBox::ClipboardText() const {
   const QString rule = QStringLiteral("---------------------------\n");
   return rule + windowTitle() + "\n" + rule + text() + "\n" + rule + "OK\n" + rule;
+}
+
+int ErrorBox::CaptionWidth() const {
+  QFont title_font = font();
+  title_font.setBold(true);
+  title_font.setPixelSize(std::max(QFontInfo(title_font).pixelSize(), kTitleFontPixels));
+  return QFontMetrics(title_font).horizontalAdvance(windowTitle()) + 2 * kTitleBarButtonsWidth;
+}
+
+void ErrorBox::showEvent(QShowEvent* event) {
+  // The box fixes its own size whenever it lays itself out again, to the least that
+  // its layout needs; the row of buttons, which spans the box, makes the layout need
+  // the caption's width.
+  if (auto* buttons = findChild<QDialogButtonBox*>()) {
+    const QMargins margins = layout()->contentsMargins();
+    buttons->setMinimumWidth(CaptionWidth() - margins.left() - margins.right());
+  }
+  QMessageBox::showEvent(event);
 }
 
 void ErrorBox::Show(const QString& caption, const QString& text) {

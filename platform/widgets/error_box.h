@@ -7,6 +7,7 @@ namespace platform {
 
 // The box that shows a failure: a stop icon, one OK button, application-modal.
 // Ctrl+C copies its caption and text to the clipboard, as message-box users expect.
+// It is always wide enough for its title bar to show the caption whole.
 class ErrorBox : public QMessageBox {
  public:
   ErrorBox(const QString& caption, const QString& text);
@@ -14,12 +15,16 @@ class ErrorBox : public QMessageBox {
   // What Ctrl+C puts on the clipboard.
   QString ClipboardText() const;
 
+  // The narrowest box whose title bar shows the whole caption between its buttons.
+  int CaptionWidth() const;
+
   // Shows the box and waits for OK; afterwards the window that was active is active
   // again, with the focus where it was.
   static void Show(const QString& caption, const QString& text);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace platform

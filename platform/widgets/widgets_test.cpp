@@ -198,6 +198,30 @@ class WidgetsTest : public QObject {
     QVERIFY2(copied.contains("zentravo\n") && copied.contains("File not found.\n"), qPrintable(copied));
   }
 
+  // Qt's own Wayland title bar centres the caption, drawn 14 pixels high, and cuts it
+  // 77 pixels from the right edge, where its three buttons begin.
+  void errorBoxShowsItsCaptionWhole_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("program's title, short text") << "zentravo" << "File not found.";
+    QTest::newRow("long caption") << "a program whose title is long" << "I/O error 32.";
+    QTest::newRow("text wider than the caption") << "zentravo" << QString(60, 'x');
+  }
+
+  void errorBoxShowsItsCaptionWhole() {
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    ErrorBox box(caption, text);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QFont title_font = box.font();
+    title_font.setPixelSize(14);
+    title_font.setBold(true);
+    const int centred_caption = QFontMetrics(title_font).horizontalAdvance(caption) + 2 * 77;
+    QVERIFY2(box.width() >= centred_caption, qPrintable(QStringLiteral("%1 < %2").arg(box.width()).arg(centred_caption)));
+    QVERIFY(box.width() >= QFontMetrics(box.font()).horizontalAdvance(text));  // the text still fits
+  }
+
   void errorBoxGivesTheFocusBack() {
     const std::unique_ptr<TTestForm> loaded = LoadForm<TTestForm>(application_, 96);
     TTestForm& form = *loaded;
