@@ -28,7 +28,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window's faces, and the X11 platform plugin that Qt loads when it starts.
+# The window's faces, and the X11 platform plugin that Qt loads when it starts. A
+# Wayland session runs the window through XWayland, where its designed place holds;
+# with qt6-wayland installed, Qt speaks Wayland instead (see the README).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-extra, fonts-symbola, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 
 include(CPack)

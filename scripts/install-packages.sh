@@ -16,8 +16,11 @@ test_packages=(
   libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev libxcb1-dev  # benchmarks; the start-up one hears the window map over xcb
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
-  xvfb xauth xdotool xclip x11-utils  # the end-to-end test drives a real window
+  xvfb xdotool xclip x11-utils  # the end-to-end test drives a real window
+  x11-apps x11-xserver-utils python3  # xwd and a reader of its pictures; xrdb sets Xft.dpi
   openbox                    # a window manager that reports its frame, for the frame test
+  weston qt6-wayland wl-clipboard  # the Wayland run: compositor, Qt's plugin, clipboard
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi  # the accessibility bus and its client
   desktop-file-utils appstream dpkg-dev file man-db  # install tree and package checks
   lintian                    # Debian's checks of the package
   git                        # the reproducibility test clones the commit twice

@@ -125,9 +125,14 @@ void TForm::CreateControls(const ComponentDescription& description) {
   }
 }
 
-// On a screen of another density than the design's, the window font grows with the
-// density first; then, if a line of that font is not as high as the design's, every
-// position, size and font is scaled by the ratio of the two line heights.
+// The description's pixels are Qt's device-independent pixels. Where a desktop asks for
+// 1.5 x or 2 x (Xft.dpi 144 or 192, a scaled Wayland output), Qt enlarges the whole
+// window, screen position included, and draws it at that density; its screen then has
+// 96 logical pixels per inch, and this rule changes nothing. The rule acts where Qt
+// reports another logical density without scaling (QT_FONT_DPI, or its scaling turned
+// off): the window font grows with the density first; then, if a line of that font is
+// not as high as the design's, every position, size and font is scaled by the ratio
+// of the two line heights.
 void TForm::ApplyLayout(int pixels_per_inch) {
   TFont window_font = font_;
   if (pixels_per_inch != designed_pixels_per_inch_) {
