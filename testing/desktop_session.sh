@@ -66,7 +66,8 @@ session_start_x_server() {
   [[ " $* " != *" -screen "* ]] || screen=()
   session_spawn Xvfb -displayfd 3 -nolisten tcp "${screen[@]}" "$@" 3>"$ready" 2>"$session_folder/xvfb.log"
   session_poll 100 test -s "$ready" || fail "Xvfb did not start: $(cat "$session_folder/xvfb.log")"
-  export DISPLAY=:$(<"$ready")
+  DISPLAY=:$(<"$ready")
+  export DISPLAY
   export QT_QPA_PLATFORM=xcb
 }
 
@@ -119,6 +120,18 @@ program_errors() { cat "$session_folder/program.log"; }
 session_wait_for_window() {
   timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 | grep . ||
     fail "no window captioned $1 appeared: $(program_errors)"
+}
+
+# Sets X, Y, WIDTH and HEIGHT to the screen place and the size of X window $1, its
+# frame left out.
+# shellcheck disable=SC2034  # for the test that sources this
+session_window_geometry() {
+  local info
+  info=$(xwininfo -id "$1")
+  X=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
+  Y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
+  WIDTH=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
+  HEIGHT=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
 }
 
 # Fails unless the program ends within ten seconds with status 0; $1 says what ended it.

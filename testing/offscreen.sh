@@ -3,7 +3,7 @@
 # the caller's shell exports.
 #   offscreen.sh PROGRAM [ARGUMENT...]
 set -euo pipefail
-# shellcheck source=desktop_session.sh
+# shellcheck source=desktop_session.sh source-path=SCRIPTDIR
 source "$(dirname "$0")/desktop_session.sh"
 export QT_QPA_PLATFORM=offscreen
 status=0

@@ -6,7 +6,7 @@
 set -euo pipefail
 program=$(realpath "$1")
 here=$(realpath "$(dirname "$0")")
-# shellcheck source=../../testing/desktop_session.sh
+# shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
 source "$here/../../testing/desktop_session.sh"
 
 key=$session_folder/key

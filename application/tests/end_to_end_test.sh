@@ -8,7 +8,7 @@
 set -euo pipefail
 program=$(realpath "$1") platform=$2
 testing=$(realpath "$(dirname "$0")/../../testing")
-# shellcheck source=../../testing/desktop_session.sh
+# shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
 source "$testing/desktop_session.sh"
 
 # Ten key values of 5, little-endian.
@@ -38,6 +38,7 @@ case $platform in
     session_start_program "$program"
     # The compositor chooses the place. The client area begins at the top of the
     # leftmost long navy column: the labels leave its left edge bare.
+    left= top=
     session_poll 200 eval 'read -r left top < <("$testing/screen.py" edge 0 0 128 200)' ||
       fail "the window did not appear: $(program_errors)"
     click() { xdotool mousemove $((left + $1)) $((top + $2)) sleep 0.1 click 1 sleep 0.2; }

@@ -8,7 +8,7 @@
 set -euo pipefail
 program=$(realpath "$1") dpi=$2
 testing=$(realpath "$(dirname "$0")/../../testing")
-# shellcheck source=../../testing/desktop_session.sh
+# shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
 source "$testing/desktop_session.sh"
 
 # -noreset: the server keeps the resources set with xrdb when their client leaves.
@@ -19,14 +19,10 @@ window=$(session_wait_for_window '^ZENTRAVO$')
 
 scaled() { echo $(((2 * $1 * dpi / 96 + 1) / 2)); }  # rounded to the nearest pixel
 near() { (($1 - $2 <= 1 && $2 - $1 <= 1)); }
-info=$(xwininfo -id "$window")
-x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
-y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
-width=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
-height=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
+session_window_geometry "$window"
 # With no window manager there is no frame: the window is its outer size.
-near "$x" "$(scaled 235)" && near "$y" "$(scaled 178)" || fail "the window is at $x,$y"
-near "$width" "$(scaled 649)" && near "$height" "$(scaled 356)" || fail "the window is $width x $height"
+near "$X" "$(scaled 235)" && near "$Y" "$(scaled 178)" || fail "the window is at $X,$Y"
+near "$WIDTH" "$(scaled 649)" && near "$HEIGHT" "$(scaled 356)" || fail "the window is $WIDTH x $HEIGHT"
 
 # A point inside each control, in the design's pixels, and the colour it shows there:
 # a label's own colour just inside its top left corner, an edit box's white near its
@@ -50,7 +46,7 @@ controls=(
 points=()
 for control in "${controls[@]}"; do
   read -r _ left top _ <<<"$control"
-  points+=("$((x + $(scaled "$left"))),$((y + $(scaled "$top")))")
+  points+=("$((X + $(scaled "$left"))),$((Y + $(scaled "$top")))")
 done
 sleep 0.5  # painted
 mapfile -t colours < <("$testing/screen.py" colours "${points[@]}")
@@ -69,7 +65,7 @@ done
 
 # The caption of Label3, "Per cifrare C, per decifrare D": enlarged from a picture at
 # 96 pixels per inch, it would be made of 2 x 2 blocks.
-if ((dpi == 192)) && "$testing/screen.py" doubled "$((x + $(scaled 88)))" "$((y + $(scaled 56)))" \
+if ((dpi == 192)) && "$testing/screen.py" doubled "$((X + $(scaled 88)))" "$((Y + $(scaled 56)))" \
   "$(scaled 260)" "$(scaled 22)"; then
   echo "FAIL: the text is drawn at 96 pixels per inch and enlarged"
   failures=$((failures + 1))

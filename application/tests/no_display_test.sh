@@ -3,7 +3,7 @@
 # error and ends with status 1, rather than aborting.
 #   no_display_test.sh PROGRAM
 set -uo pipefail
-# shellcheck source=../../testing/desktop_session.sh
+# shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
 source "$(dirname "$0")/../../testing/desktop_session.sh"
 stderr=$("$1" </dev/null 2>&1 >/dev/null)
 status=$?

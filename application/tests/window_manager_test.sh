@@ -5,7 +5,7 @@
 #   window_manager_test.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
-# shellcheck source=../../testing/desktop_session.sh
+# shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
 source "$(dirname "$0")/../../testing/desktop_session.sh"
 
 session_start_x_server
@@ -21,11 +21,7 @@ for _ in $(seq 50); do
 done
 IFS=, read -r left right top bottom <<<"$extents"
 sleep 0.5  # the window shrinks its client area by the frame once it learns of it
-info=$(xwininfo -id "$window")
-X=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
-Y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
-WIDTH=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
-HEIGHT=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
+session_window_geometry "$window"
 outer_width=$((WIDTH + left + right)) outer_height=$((HEIGHT + top + bottom))
 [[ "$outer_width x $outer_height" == "649 x 356" ]] ||
   fail "outer size $outer_width x $outer_height (client $WIDTH x $HEIGHT, frame $extents)"

@@ -5,7 +5,7 @@
 #   window_class_test.sh DESKTOP_ENTRY PROGRAM
 set -euo pipefail
 desktop=$1 program=$2
-# shellcheck source=../../testing/desktop_session.sh
+# shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
 source "$(dirname "$0")/../../testing/desktop_session.sh"
 
 session_start_x_server
