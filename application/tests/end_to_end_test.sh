@@ -38,7 +38,7 @@ case $platform in
     session_start_program "$program"
     # The compositor chooses the place. The client area begins at the top of the
     # leftmost long navy column: the labels leave its left edge bare.
-    left= top=
+    left='' top=''
     session_poll 200 eval 'read -r left top < <("$testing/screen.py" edge 0 0 128 200)' ||
       fail "the window did not appear: $(program_errors)"
     click() { xdotool mousemove $((left + $1)) $((top + $2)) sleep 0.1 click 1 sleep 0.2; }
