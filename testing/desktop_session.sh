@@ -90,6 +90,10 @@ session_start_compositor() {
   session_poll 100 test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not start: $(cat "$session_folder/weston.log")"
   export WAYLAND_DISPLAY=$socket
   export QT_QPA_PLATFORM=wayland
+  # Under LeakSanitizer: Qt's Wayland plugin leaves what it holds to the end of the
+  # process, from libraries built without frame pointers; only full stacks reach the
+  # frames that the suppressions name.
+  [[ -z ${LSAN_OPTIONS:-} ]] || export LSAN_OPTIONS=$LSAN_OPTIONS:fast_unwind_on_malloc=0
 }
 
 # A session bus and the accessibility bus on it, as a screen reader finds them.
@@ -143,5 +147,5 @@ session_expect_exit() {
   for i in "${!session_pids[@]}"; do
     [[ ${session_pids[i]} != "$program_pid" ]] || unset 'session_pids[i]'  # ended and reaped
   done
-  [[ $status == 0 ]] || fail "$1 ended the program with status $status"
+  [[ $status == 0 ]] || fail "$1 ended the program with status $status: $(program_errors)"
 }
