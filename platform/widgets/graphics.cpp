@@ -22,7 +22,12 @@ QCursor ToQCursor(TCursor cursor) {
 }
 
 QFont TFont::ToQFont(int numerator, int denominator) const {
-  QFont font(name);
+  QFont font;
+  // Asked for a face that is not installed, Qt first looks for it in vain and has the
+  // system list fallbacks for it, several million instructions a face, before trying
+  // its substitutes; asking for the substitutes themselves draws the same face.
+  const QStringList substitutes = QFont::substitutes(name);
+  font.setFamilies(substitutes.isEmpty() ? QStringList{name} : substitutes);
   font.setStyleHint(QFont::SansSerif);
   // Descriptions give character heights as negative numbers; the sign is not needed.
   font.setPixelSize(std::max(1, ScaleRounded(std::abs(height), numerator, denominator)));
