@@ -1,8 +1,11 @@
 #include <QIcon>
+#include <QPixmap>
 
 #include <cstdio>
 
 #include "application/exit_command.h"
+// The main icon, an XPM picture, which is C source: the array `zentravo`.
+#include "application/resources/zentravo.xpm"
 #include "platform/system/file.h"
 #include "platform/widgets/application.h"
 #include "window/form1.h"
@@ -14,7 +17,9 @@ int main(int argc, char* argv[]) {
     platform::ReserveStandardDescriptors();
 
     platform::TApplication application(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zentravo.xpm")));
+    // Built from the compiled-in picture: read from a file, even a resource, the
+    // picture's format is first looked up among every image plugin installed.
+    QApplication::setWindowIcon(QIcon(QPixmap(zentravo)));
     const platform::THandler exit_command = [&application](platform::TControl* sender) {
       application::Button2Click(application, sender);
     };
