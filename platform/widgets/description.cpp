@@ -1,6 +1,6 @@
 #include "platform/widgets/description.h"
 
-#include <QRegularExpression>
+#include <QStringView>
 
 #include "platform/system/exception.h"
 
@@ -23,9 +23,58 @@ void Expect(const PropertyValue& value, PropertyValue::Kind kind) {
   }
 }
 
-const QRegularExpression kIdentifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-const QRegularExpression kComponentStart(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\s*:\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\{$"));
-const QRegularExpression kProperty(QStringLiteral("^([A-Za-z_][A-Za-z0-9_.]*)\\s*=\\s*(.+)$"));
+// Statements are read by hand rather than by regular expressions: compiling and
+// running those took more than the rest of the reading of a description, at every
+// start of the program.
+
+// The length of the name at the start of `text`: a letter or underscore, then letters,
+// digits and underscores, and dots too where `dotted`; 0 where no name starts.
+qsizetype NameLength(QStringView text, bool dotted = false) {
+  const auto starts_name = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+  if (text.isEmpty() || !starts_name(text[0])) return 0;
+  qsizetype length = 1;
+  while (length < text.size()) {
+    const QChar c = text[length];
+    if (!starts_name(c) && !(c >= u'0' && c <= u'9') && !(dotted && c == u'.')) break;
+    ++length;
+  }
+  return length;
+}
+
+bool IsIdentifier(QStringView text) { return !text.isEmpty() && NameLength(text) == text.size(); }
+
+// Splits "NAME SEPARATOR REST", spaces allowed around the separator, into the name
+// and what follows the separator, without the spaces; false where `statement` is
+// not of that form.
+bool SplitAt(QStringView statement, QChar separator, bool dotted, QStringView& name, QStringView& rest) {
+  const qsizetype length = NameLength(statement, dotted);
+  if (length == 0) return false;
+  const QStringView after = statement.mid(length).trimmed();
+  if (!after.startsWith(separator)) return false;
+  name = statement.first(length);
+  rest = after.mid(1).trimmed();
+  return true;
+}
+
+// "NAME : CLASS {", the start of a component.
+bool ReadComponentStart(QStringView statement, QString& name, QString& class_name) {
+  QStringView name_part, rest;
+  if (!SplitAt(statement, u':', false, name_part, rest)) return false;
+  const qsizetype length = NameLength(rest);
+  if (length == 0 || rest.mid(length).trimmed() != u"{") return false;
+  name = name_part.toString();
+  class_name = rest.first(length).toString();
+  return true;
+}
+
+// "NAME = VALUE", where the name may have dots.
+bool ReadProperty(QStringView statement, QString& name, QString& value) {
+  QStringView name_part, rest;
+  if (!SplitAt(statement, u'=', true, name_part, rest) || rest.isEmpty()) return false;
+  name = name_part.toString();
+  value = rest.toString();
+  return true;
+}
 
 QString Unquote(const QString& quoted, int line) {
   QString text;
@@ -54,11 +103,11 @@ PropertyValue ParseValue(const QString& written, int line) {
     if (!inner.isEmpty()) {
       for (const QString& item : inner.split(',')) {
         const QString name = item.trimmed();
-        if (!kIdentifier.match(name).hasMatch()) FailAtLine(line, "not a name in a set: " + name);
+        if (!IsIdentifier(name)) FailAtLine(line, "not a name in a set: " + name);
         value.items << name;
       }
     }
-  } else if (kIdentifier.match(written).hasMatch()) {
+  } else if (IsIdentifier(written)) {
     value.kind = PropertyValue::Kind::Identifier;
     value.text = written;
   } else {
@@ -105,9 +154,10 @@ ComponentDescription ParseDescription(const QString& text) {
     const QString statement = lines[index].trimmed();
     if (statement.isEmpty() || statement.startsWith('#')) continue;
 
-    if (const auto start = kComponentStart.match(statement); start.hasMatch()) {
+    QString name, class_name, value;
+    if (ReadComponentStart(statement, name, class_name)) {
       if (root) FailAtLine(line, "a description holds one top component");
-      open.push_back({start.captured(1), start.captured(2), {}, {}, line});
+      open.push_back({name, class_name, {}, {}, line});
     } else if (statement == "}") {
       if (open.empty()) FailAtLine(line, "} without a component to close");
       ComponentDescription done = std::move(open.back());
@@ -117,9 +167,9 @@ ComponentDescription ParseDescription(const QString& text) {
       } else {
         open.back().children.push_back(std::move(done));
       }
-    } else if (const auto property = kProperty.match(statement); property.hasMatch()) {
+    } else if (ReadProperty(statement, name, value)) {
       if (open.empty()) FailAtLine(line, "a property outside any component");
-      open.back().properties.push_back({property.captured(1), ParseValue(property.captured(2).trimmed(), line)});
+      open.back().properties.push_back({name, ParseValue(value, line)});
     } else {
       FailAtLine(line, "cannot read: " + statement);
     }

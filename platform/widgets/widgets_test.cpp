@@ -82,6 +82,24 @@ class WidgetsTest : public QObject {
     QTest::newRow("unreadable value") << "Width = 130" << "Width = 13x" << "line 25: cannot read the value 13x";
     QTest::newRow("unclosed component") << "  }\n  Box" << "  Box" << "never closed";
     QTest::newRow("another form's description") << "Form: TTestForm {" << "Form: TOther {" << "describes a TOther";
+    QTest::newRow("component without its brace") << "Box: TEdit {" << "Box: TEdit" << "line 22: cannot read: Box: TEdit";
+    QTest::newRow("class that is no name") << "Box: TEdit {" << "Box: 2Edit {" << "line 22: cannot read: Box: 2Edit {";
+    QTest::newRow("property without a value") << "Left = 52" << "Left =" << "line 23: cannot read: Left =";
+    QTest::newRow("property that is no name") << "Left = 52" << "Le-ft = 52" << "line 23: cannot read: Le-ft = 52";
+    QTest::newRow("set item that is no name") << "[bold]" << "[bold, 2x]" << "line 20: not a name in a set: 2x";
+  }
+
+  // Spaces around the separators of a statement are optional, and tabs count as spaces.
+  void statementsReadWithAnySpacing() {
+    QString text = SmallForm();
+    for (const auto& [from, to] : {std::pair{"Box: TEdit {", "Box:TEdit{"}, std::pair{"Left = 52", "Left=52"},
+                                   std::pair{"Top = 65", "Top\t=\t 65"}}) {
+      QVERIFY(text.contains(from));
+      text.replace(from, to);
+    }
+    TTestForm form(application_);
+    form.ReadDescription(text, "small", 96);
+    QCOMPARE(form.FindControl<TEdit>("Box").Widget().geometry(), QRect(52, 65, 130, 26));
   }
 
   void descriptionErrorsNameTheirLine() {
