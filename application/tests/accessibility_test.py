@@ -9,6 +9,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 key_file, missing_file = sys.argv[1:]
 failures = []
@@ -106,8 +107,16 @@ wait_for(lambda: contents(text) == "", "the run did not take the input box")
 check(contents(output) == "fgh", f"after a refused text the run gave {contents(output)!r}")
 
 
+def role_of(node):
+    # A window that closes while the bus is being read vanishes between listing and asking.
+    try:
+        return node.getRoleName()
+    except GLib.GError:
+        return None
+
+
 def alert():
-    return next((node for node in app if node is not None and node.getRoleName() == "alert"), None)
+    return next((node for node in app if node is not None and role_of(node) == "alert"), None)
 
 
 set_contents(choice, "C")
