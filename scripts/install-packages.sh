@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running or testing Zentravo needs,
-# and only those not yet installed: on a machine that has them all, it asks no registry.
-#   scripts/install-packages.sh build   compiler, CMake, Qt 6 and the window's fonts
-#   scripts/install-packages.sh test    the above, and everything the test suite drives
+# Installs the Debian packages that building, packaging or testing Zentravo needs, and
+# only those not yet installed: on a machine that has them all, it asks no registry.
+# Every name is one that Debian 12 and Debian 13 both have.
+#   scripts/install-packages.sh build     compiler, CMake, Qt 6 and the window's fonts
+#   scripts/install-packages.sh package   the above, and what debian/control's Build-Depends name
+#   scripts/install-packages.sh test      all of the above, and everything the test suite drives
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 build_packages=(
   g++ cmake ninja-build pkg-config
@@ -12,24 +15,50 @@ build_packages=(
   fonts-dejavu-extra       # DejaVu Sans Condensed, the window's face
   fonts-symbola            # draws the control pictures that stand for codes 0-31 and 127
 )
+package_packages=(
+  dpkg-dev                 # dpkg-buildpackage; then debian/control's Build-Depends
+)
 test_packages=(
   libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev libxcb1-dev  # benchmarks; the start-up one hears the window map over xcb
-  clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
+  clang libclang-rt-dev      # libFuzzer and the sanitizer runtimes, of the release's clang
   xvfb xdotool xclip x11-utils  # the end-to-end test drives a real window
   x11-apps x11-xserver-utils python3  # xwd and a reader of its pictures; xrdb sets Xft.dpi
   openbox                    # a window manager that reports its frame, for the frame test
   weston qt6-wayland wl-clipboard  # the Wayland run: compositor, Qt's plugin, clipboard
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi  # the accessibility bus and its client
-  desktop-file-utils appstream dpkg-dev file man-db  # install tree and package checks
-  lintian                    # Debian's checks of the package
+  desktop-file-utils appstream file man-db  # checks of the install tree
+  lintian devscripts         # Debian's checks of the package; hardening-check
   git                        # the reproducibility test clones the commit twice
 )
 
+group=${1:-build}
 wanted=("${build_packages[@]}")
-if [[ "${1:-build}" == test ]]; then
-  wanted+=("${test_packages[@]}")
+case $group in
+  build) ;;
+  package) wanted+=("${package_packages[@]}") ;;
+  test) wanted+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: scripts/install-packages.sh build|package|test" >&2
+    exit 2
+    ;;
+esac
+
+if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
+  echo "install-packages: no apt-get here; Zentravo is built on Debian 12 or 13, with these packages: ${wanted[*]}" >&2
+  exit 1
 fi
+
+sudo_cmd=()
+if ((EUID != 0)); then sudo_cmd=(sudo); fi
+updated=false
+apt_install() {
+  if [[ $updated == false ]]; then
+    "${sudo_cmd[@]}" apt-get update -q
+    updated=true
+  fi
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "$@" -y -q --no-install-recommends
+}
 
 missing=()
 for package in "${wanted[@]}"; do
@@ -37,11 +66,13 @@ for package in "${wanted[@]}"; do
     missing+=("$package")
   fi
 done
-
 if ((${#missing[@]} > 0)); then
   echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  if ((EUID != 0)); then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  apt_install install "${missing[@]}"
+fi
+
+# What building the package needs is written once, in debian/control.
+if [[ $group != build ]] && ! dpkg-checkbuilddeps >/dev/null 2>&1; then
+  echo "Installing the Build-Depends of debian/control"
+  apt_install build-dep ./
 fi

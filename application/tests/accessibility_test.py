@@ -45,16 +45,19 @@ def descendants(node):
             yield from descendants(child)
 
 
+# Roles are compared as the bus's numbers, not by their names, which change between
+# releases (at-spi2 2.56 calls a push button "button").
 def role_and_name(node):
-    return node.getRoleName(), node.name
+    return node.getRole(), node.name
 
 
 app = wait_for(application, "the program is not on the accessibility bus")
 window = app[0]
-check(role_and_name(window) == ("frame", "ZENTRAVO"), f"the window is {role_and_name(window)}")
+check(role_and_name(window) == (pyatspi.ROLE_FRAME, "ZENTRAVO"),
+      f"the window is a {window.getRoleName()} named {window.name!r}")
 
 controls = {role_and_name(child): child for child in window}
-labels = sorted(name for role, name in controls if role == "label")
+labels = sorted(name for role, name in controls if role == pyatspi.ROLE_LABEL)
 check(labels == sorted(["Scegli C/D", "INPUT", "KALDORE", "ZENTRAVO", "Per cifrare C, per decifrare D",
                         "NOME CHIAVE?", "OUTPUT"]),
       f"a screen reader reads the labels {labels}; the two that no eye can see are among them")
@@ -63,12 +66,13 @@ check(labels == sorted(["Scegli C/D", "INPUT", "KALDORE", "ZENTRAVO", "Per cifra
 def control(role, name):
     found = controls.get((role, name))
     if found is None:
-        raise SystemExit(f"FAIL: no {role} named {name!r}; there are {sorted(controls)}")
+        there = sorted((node.getRoleName(), node.name) for node in controls.values())
+        raise SystemExit(f"FAIL: no {pyatspi.Atspi.role_get_name(role)} named {name!r}; there are {there}")
     return found
 
 
-choice, text, output, key_name = (control("text", name) for name in ("Scegli C/D", "INPUT", "OUTPUT", "NOME CHIAVE?"))
-elabora, esci = control("push button", "ELABORA"), control("push button", "<-- Esci")
+choice, text, output, key_name = (control(pyatspi.ROLE_TEXT, name) for name in ("Scegli C/D", "INPUT", "OUTPUT", "NOME CHIAVE?"))
+elabora, esci = control(pyatspi.ROLE_PUSH_BUTTON, "ELABORA"), control(pyatspi.ROLE_PUSH_BUTTON, "<-- Esci")
 
 
 def contents(box):
@@ -110,13 +114,13 @@ check(contents(output) == "fgh", f"after a refused text the run gave {contents(o
 def role_of(node):
     # A window that closes while the bus is being read vanishes between listing and asking.
     try:
-        return node.getRoleName()
+        return node.getRole()
     except GLib.GError:
         return None
 
 
 def alert():
-    return next((node for node in app if node is not None and role_of(node) == "alert"), None)
+    return next((node for node in app if node is not None and role_of(node) == pyatspi.ROLE_ALERT), None)
 
 
 set_contents(choice, "C")
@@ -124,10 +128,10 @@ set_contents(text, "abc")
 set_contents(key_name, missing_file)
 press(elabora)
 box = wait_for(alert, "a missing key file shows no alert")
-words = [node.name for node in descendants(box) if node.getRoleName() == "label"]
+words = [node.name for node in descendants(box) if node.getRole() == pyatspi.ROLE_LABEL]
 check(box.name == "zentravo", f"the alert is named {box.name!r}")
 check("File not found." in words, f"the alert says {words}")
-press(next(node for node in descendants(box) if role_and_name(node) == ("push button", "OK")))
+press(next(node for node in descendants(box) if role_and_name(node) == (pyatspi.ROLE_PUSH_BUTTON, "OK")))
 wait_for(lambda: alert() is None, "the alert stayed after OK")
 set_contents(output, "")
 check(run("C", "abc", key_file) == "fgh", "the window works after the alert")

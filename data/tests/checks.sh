@@ -1,11 +1,12 @@
 # shellcheck shell=bash
 # Sourced by the packaging tests: a scratch folder that is removed at exit, and failures
-# that are counted rather than fatal, so that one run reports every fault it finds.
+# (record_failure) that are counted rather than fatal, so that one run reports every
+# fault it finds.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
 
-fail() {
+record_failure() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }

@@ -1,38 +1,53 @@
 #!/usr/bin/env bash
-# Makes the Debian package of a build with cpack, in a folder of its own, and checks its
-# name, its control fields (the Qt libraries found by dpkg-shlibdeps beside the fonts and
-# platform plugins that are loaded without being linked), its contents (the program and
-# its desktop files under /usr, and nothing elsewhere), its copyright and changelog, and
-# that lintian finds no error and no warning in it.
-#   debian_package_test.sh BUILD_FOLDER VERSION APP_ID METAINFO
+# Builds the Debian package with scripts/package.sh from a copy of the sources (the files
+# git tracks, as they are in the working tree), and checks its name, its control fields
+# (the libraries dpkg-shlibdeps finds in the program beside the faces and platform plugin
+# that are loaded without being linked), its contents (the program and its desktop files
+# under /usr, and nothing elsewhere), its copyright and changelog, that the program has
+# every protection that Debian's hardening flags give on this release, and that lintian
+# finds no error, no warning and no hardening tag in it.
+#   debian_package_test.sh SOURCE_FOLDER VERSION APP_ID
 set -euo pipefail
-build=$1 version=$2 app_id=$3 metainfo=$4
+source_folder=$1 version=$2 app_id=$3
 
 # shellcheck source=checks.sh source-path=SCRIPTDIR
 source "$(dirname "$0")/checks.sh"
 out=$scratch
+unset SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS DEB_BUILD_MAINT_OPTIONS DEB_BUILD_PROFILES \
+  CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
+export LC_ALL=C.UTF-8
 
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1; then
-  cat "$out/cpack.log"
+mkdir "$out/zentravo"
+git -C "$source_folder" ls-files -z --cached --others --exclude-standard |
+  (cd "$source_folder" && tar --create --no-recursion --null --files-from=-) | tar --extract -C "$out/zentravo"
+if ! deb=$("$out/zentravo/scripts/package.sh" 2>"$out/package.log" | tail -n 1) || [[ ! -f $deb ]]; then
+  cat "$out/package.log"
+  echo "FAIL: scripts/package.sh made no package"
   exit 1
 fi
-deb=$out/zentravo_${version}_$(dpkg --print-architecture).deb
-if [[ ! -f $deb ]]; then
-  echo "FAIL: cpack made no $(basename "$deb"), only:" "$out"/*.deb
-  exit 1
-fi
+build_log=$out/zentravo/build-deb/dpkg-buildpackage.log
+[[ $(basename "$deb") == "zentravo_${version}_$(dpkg --print-architecture).deb" ]] ||
+  record_failure "the package is $(basename "$deb")"
+leftovers=$(find "$out" -mindepth 1 -maxdepth 1 ! -name zentravo ! -name package.log)
+[[ -z $leftovers ]] || record_failure "scripts/package.sh left files beside the sources: $leftovers"
 
 field() { dpkg-deb --field "$deb" "$1"; }
-[[ $(field Package) == zentravo ]] || fail "Package: $(field Package)"
-[[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
-[[ $(field Section) == utils ]] || fail "Section: $(field Section)"
-[[ $(field Maintainer) == *'<'*@*'>' ]] || fail "Maintainer: $(field Maintainer)"
-[[ -n $(field Description) ]] || fail "no Description"
+[[ $(field Package) == zentravo ]] || record_failure "Package: $(field Package)"
+[[ $(field Version) == "$version" ]] || record_failure "Version: $(field Version)"
+[[ $(field Section) == utils ]] || record_failure "Section: $(field Section)"
+[[ $(field Maintainer) == *'<'*@*'>' ]] || record_failure "Maintainer: $(field Maintainer)"
+[[ -n $(field Description) ]] || record_failure "no Description"
+# The packages that hold the C and C++ runtimes and Qt's core and widget libraries
+# here, whatever the release names them.
+multiarch=$(dpkg-architecture --query DEB_HOST_MULTIARCH)
+owner() { dpkg-query --search "*/$multiarch/$1" | sed 's/:.*//' | sort -u; }
 depends=$(field Depends)
-for package in libc6 libstdc++6 libqt6core6 libqt6widgets6 \
+for package in "$(owner 'libc.so.6')" "$(owner 'libstdc++.so.6')" \
+  "$(owner 'libQt6Core.so.6')" "$(owner 'libQt6Widgets.so.6')" \
   fonts-dejavu-extra fonts-symbola qt6-qpa-plugins; do
-  [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
+  [[ ", $depends," == *", $package"[\ ,]* ]] || record_failure "Depends lacks $package: $depends"
 done
+[[ $(field Suggests) == qt6-wayland ]] || record_failure "Suggests: $(field Suggests)"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $1, $6 }')
 for path in ./usr/bin/zentravo \
@@ -43,17 +58,16 @@ for path in ./usr/bin/zentravo \
   ./usr/share/icons/hicolor/scalable/apps/zentravo.svg \
   ./usr/share/doc/zentravo/copyright \
   ./usr/share/doc/zentravo/changelog.gz; do
-  grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
+  grep -q " $path\$" <<<"$contents" || record_failure "the package lacks $path"
 done
 grep -q '^-rwxr-xr-x \./usr/bin/zentravo$' <<<"$contents" ||
-  fail "/usr/bin/zentravo is not an executable file: $(grep ' ./usr/bin/zentravo$' <<<"$contents")"
-outside=$(awk '$2 !~ /^\.\/usr\// { print $2 }' <<<"$contents")
-[[ -z $outside ]] || fail "the package installs outside /usr: $outside"
+  record_failure "/usr/bin/zentravo is not an executable file: $(grep ' ./usr/bin/zentravo$' <<<"$contents")"
+outside=$(awk '$2 != "./" && $2 !~ /^\.\/usr\// { print $2 }' <<<"$contents")
+[[ -z $outside ]] || record_failure "the package installs outside /usr: $outside"
 
-# The build keeps its debugging information; the package ships the program without it.
 dpkg-deb --extract "$deb" "$out/root"
-[[ $(file -b "$out/root/usr/bin/zentravo") == *", stripped"* ]] ||
-  fail "/usr/bin/zentravo is not stripped: $(file -b "$out/root/usr/bin/zentravo")"
+program=$out/root/usr/bin/zentravo
+[[ $(file -b "$program") == *", stripped"* ]] || record_failure "/usr/bin/zentravo is not stripped: $(file -b "$program")"
 
 # The changelog's newest entry is this version, and the copyright file states the
 # licence the metainfo declares.
@@ -62,19 +76,57 @@ if [[ -f $doc/changelog.gz ]]; then
   gzip -dc "$doc/changelog.gz" >"$out/changelog"
   changelog_version=$(dpkg-parsechangelog --file "$out/changelog" --show-field Version)
   [[ $changelog_version == "$version" ]] ||
-    fail "the changelog's newest entry is $changelog_version, the package $version"
+    record_failure "the changelog's newest entry is $changelog_version, the package $version"
 fi
 if [[ -f $doc/copyright ]]; then
-  declared=$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' "$metainfo")
+  declared=$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' \
+    "$out/root/usr/share/metainfo/$app_id.metainfo.xml")
   licences=$(sed -n 's/^License: *//p' "$doc/copyright" | sort -u)
   [[ -n $declared && $licences == "$declared" ]] ||
-    fail "the copyright file states the licences \"$licences\", the metainfo \"$declared\""
+    record_failure "the copyright file states the licences \"$licences\", the metainfo \"$declared\""
 fi
 
-# Run as root, lintian says it would rather not be; that is no finding.
-status=0
-findings=$(lintian --fail-on error,warning --no-tag-display-limit "$deb" 2>&1) || status=$?
-((status == 0)) ||
-  fail "lintian, status $status:"$'\n'"$(grep -v '^running with root privileges' <<<"$findings")"
+# Each hardening feature that dpkg-buildflags turns on here, the line of hardening-check
+# that reports it, and the flag that gives it. hardening-check answers "unknown" where
+# the program holds nothing it could tell by (such as no call that fortifying changes);
+# then the flag must be seen reaching the compiler or linker in the build log.
+declare -A check_line=(
+  [pie]="Position Independent Executable" [stackprotectorstrong]="Stack protected"
+  [fortify]="Fortify Source functions" [relro]="Read-only relocations"
+  [bindnow]="Immediate binding" [stackclash]="Stack clash protection"
+  [branch]="Control flow integrity"
+)
+declare -A check_flag=(
+  [pie]="-fPIE" [stackprotectorstrong]="-fstack-protector-strong"
+  [fortify]="-D_FORTIFY_SOURCE=" [relro]="-z,relro" [bindnow]="-z,now"
+  [stackclash]="-fstack-clash-protection" [branch]="-fcf-protection"
+)
+report=$(hardening-check "$program")
+enabled=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --query-features hardening |
+  awk '/^Feature:/ { feature = $2 } /^Enabled: yes/ { print feature }')
+for feature in $enabled; do
+  line=${check_line[$feature]:-}
+  [[ -n $line ]] || continue
+  answer=$(sed -n "s/^ $line: //p" <<<"$report")
+  case $answer in
+    yes*) ;;
+    unknown*)
+      grep -q -e "${check_flag[$feature]}" "$build_log" ||
+        record_failure "hardening-check: $line: $answer, and ${check_flag[$feature]} is not in the build log"
+      echo "hardening-check: $line: $answer; the build passed ${check_flag[$feature]}"
+      ;;
+    *) record_failure "hardening-check: $line: ${answer:-not reported}" ;;
+  esac
+done
+grep -q -- '-D_FORTIFY_SOURCE=' "$build_log" || record_failure "-D_FORTIFY_SOURCE did not reach the compiler"
 
-finish "$(basename "$deb"): fields, contents, copyright and changelog as expected; lintian clean"
+# Run as root, lintian says it would rather not be; that is no finding. Its information
+# and pedantic tags are shown; none may be about hardening.
+status=0
+findings=$(lintian --fail-on error,warning --pedantic --display-info --tag-display-limit 0 "$deb" 2>&1) || status=$?
+findings=$(grep -v '^running with root privileges' <<<"$findings" || true)
+((status == 0)) || record_failure "lintian, status $status:"$'\n'"$findings"
+! grep -q 'hardening' <<<"$findings" || record_failure "lintian finds hardening tags:"$'\n'"$findings"
+[[ -z $findings ]] || echo "lintian's information and pedantic tags:"$'\n'"$findings"
+
+finish "$(basename "$deb"): fields, contents, copyright, changelog and hardening as expected; lintian clean"
