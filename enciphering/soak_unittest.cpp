@@ -7,6 +7,7 @@
 #include "enciphering/in_out_error.h"
 #include "enciphering/processing_command.h"
 #include "testing/memory_fields.h"
+#include "testing/open_descriptor_count.h"
 #include "testing/piped_standard_input.h"
 #include "testing/temp_folder.h"
 

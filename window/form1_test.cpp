@@ -15,7 +15,9 @@
 
 #include "platform/widgets/application.h"
 #include "platform/widgets/text.h"
+#include "testing/deadline.h"
 #include "testing/fifo.h"
+#include "testing/open_descriptor_count.h"
 #include "testing/piped_standard_input.h"
 #include "testing/temp_folder.h"
 #include "testing/type_text.h"

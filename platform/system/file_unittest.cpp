@@ -12,7 +12,9 @@
 #include <thread>
 #include <utility>
 
+#include "testing/deadline.h"
 #include "testing/fifo.h"
+#include "testing/open_descriptor_count.h"
 #include "testing/piped_standard_input.h"
 #include "testing/temp_folder.h"
 
