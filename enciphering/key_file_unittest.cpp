@@ -15,7 +15,7 @@
 #include "testing/deadline.h"
 #include "testing/fifo.h"
 #include "testing/open_descriptor_count.h"
-#include "testing/piped_standard_input.h"
+#include "testing/standard_input.h"
 #include "testing/temp_folder.h"
 
 namespace enciphering {
@@ -23,7 +23,7 @@ namespace {
 
 using testing_support::Deadline;
 using testing_support::Fifo;
-using testing_support::PipedStandardInput;
+using testing_support::StandardInput;
 using testing_support::TempFolder;
 
 // Runs `action` and returns the code and message of the EInOutError it raises.
@@ -127,35 +127,13 @@ TEST(KeyFileTest, ReadingAheadChangesNoValueAndNoEnd) {
   }
 }
 
-// Puts the file at `path` in the place of standard input for the life of this
-// object, and then gives back what was there.
-class StandardInputFrom {
- public:
-  explicit StandardInputFrom(const std::string& path) : saved_(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3)) {
-    const int file = ::open(path.c_str(), O_RDONLY);
-    ::dup2(file, STDIN_FILENO);
-    ::close(file);
-  }
-  ~StandardInputFrom() {
-    if (saved_ >= 0) {
-      ::dup2(saved_, STDIN_FILENO);
-      ::close(saved_);
-    } else {
-      ::close(STDIN_FILENO);
-    }
-  }
-
- private:
-  int saved_;
-};
-
 // Whatever is not a regular file named by the run is shared with others, or is gone
 // once read: a run takes from it exactly the four bytes of each key value it uses.
 TEST(KeyFileTest, OnlyAFileNamedByTheRunIsReadAhead) {
   TempFolder folder;
   const std::vector<std::int32_t> values = {11, 22, 33};
   {
-    const StandardInputFrom input(folder.WriteKeyFile("stdin.key", values));  // a regular file, but shared
+    const auto input = StandardInput::FromFile(folder.WriteKeyFile("stdin.key", values));  // a regular file, but shared
     for (std::size_t i = 0; i < values.size(); ++i) {
       KeyFile run;  // every run on standard input goes on where the last one stopped
       run.Open("");
@@ -249,7 +227,7 @@ TEST(KeyFileTest, AccentedNamesOpenTheirUtf8File) {
 }
 
 TEST(KeyFileTest, AnEmptyNameReadsStandardInputAndLeavesItOpen) {
-  PipedStandardInput input;
+  auto input = StandardInput::Piped();
   input.Write(std::string("\x05\x00\x00\x00\xFE\xFF\xFF\xFF", 8));
   input.CloseWriteEnd();
   KeyFile key_file;

@@ -8,14 +8,14 @@
 #include "enciphering/processing_command.h"
 #include "testing/memory_fields.h"
 #include "testing/open_descriptor_count.h"
-#include "testing/piped_standard_input.h"
+#include "testing/standard_input.h"
 #include "testing/temp_folder.h"
 
 namespace enciphering {
 namespace {
 
 using testing_support::OpenDescriptorCount;
-using testing_support::PipedStandardInput;
+using testing_support::StandardInput;
 using testing_support::TempFolder;
 
 constexpr int kRunsOfEachEnding = 10'000;
@@ -39,7 +39,7 @@ TEST(SoakTest, ManyRunsOfEachEndingLeaveTheDescriptorsAsTheyWere) {
   const std::string base = folder.path().string() + "/";
   const std::string key = folder.WriteKeyFile("key", {1, 2, 3});
   std::filesystem::create_directory(folder.path() / "a-folder");
-  PipedStandardInput standard_input;
+  auto standard_input = StandardInput::Piped();
   standard_input.CloseWriteEnd();  // standard input at its end
 
   struct Ending {

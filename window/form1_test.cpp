@@ -18,7 +18,7 @@
 #include "testing/deadline.h"
 #include "testing/fifo.h"
 #include "testing/open_descriptor_count.h"
-#include "testing/piped_standard_input.h"
+#include "testing/standard_input.h"
 #include "testing/temp_folder.h"
 #include "testing/type_text.h"
 #include "window/form1.h"
@@ -274,7 +274,7 @@ class Form1Test : public QObject {
         {"key file too short", key, "Read beyond end of file."},
         {"standard input at its end", "", "Read beyond end of file."},
     };
-    testing_support::PipedStandardInput input;
+    auto input = testing_support::StandardInput::Piped();
     input.CloseWriteEnd();
     const int descriptors = testing_support::OpenDescriptorCount();
     for (const auto& ending : endings) {
