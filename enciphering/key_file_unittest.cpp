@@ -14,6 +14,7 @@
 #include "enciphering/in_out_error.h"
 #include "testing/deadline.h"
 #include "testing/fifo.h"
+#include "testing/key_values.h"
 #include "testing/open_descriptor_count.h"
 #include "testing/standard_input.h"
 #include "testing/temp_folder.h"
@@ -23,6 +24,7 @@ namespace {
 
 using testing_support::Deadline;
 using testing_support::Fifo;
+using testing_support::KeyValuesOf;
 using testing_support::StandardInput;
 using testing_support::TempFolder;
 
@@ -91,17 +93,6 @@ TEST(KeyFileTest, ATrailingPartialValueIsTheEndOfTheFile) {
   }
 }
 
-// `bytes` as the key values they hold, little-endian, leaving out a trailing part.
-std::vector<std::int32_t> ValuesOf(const std::string& bytes) {
-  std::vector<std::int32_t> values;
-  for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
-    values.push_back(static_cast<std::int32_t>(value));
-  }
-  return values;
-}
-
 // A regular key file is read in pieces of kReadAheadBytes; a FIFO four bytes at a
 // time. Around the edges of those pieces both give every key value, in order, and
 // end where the file ends.
@@ -111,7 +102,7 @@ TEST(KeyFileTest, ReadingAheadChangesNoValueAndNoEnd) {
                                  3 * piece}) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + i / 251);
-    const std::vector<std::int32_t> values = ValuesOf(bytes);
+    const std::vector<std::int32_t> values = KeyValuesOf(bytes);
     TempFolder folder;
     const Fifo fifo((folder.path() / "pipe.key").string());
     fifo.SendAndLeave(bytes);
