@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "enciphering/in_out_error.h"
@@ -62,8 +64,26 @@ TEST(KeyFileTest, DecodesLittleEndianSignedValues) {
   key_file.Close();
 }
 
-// The same bytes in a regular file and in a FIFO whose writer sent them and left:
-// the same key values, then the end, where one to three trailing bytes are no value.
+// Reads `bytes` from a regular key file and from a FIFO whose writer sent them and
+// left: both give `values`, in order, and then the end.
+void ExpectValuesThenTheEnd(std::string_view bytes, const std::vector<std::int32_t>& values, const std::string& name) {
+  TempFolder folder;
+  const Fifo fifo((folder.path() / "pipe.key").string());
+  fifo.SendAndLeave(bytes);
+  const Deadline deadline(20);
+  for (const std::string& path : {folder.WriteFile("key", std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
+                                  fifo.path()}) {
+    SCOPED_TRACE(name + " in " + path);
+    KeyFile key_file;
+    key_file.Open(path);
+    EXPECT_EQ(ReadAll(key_file, static_cast<int>(values.size())), values);
+    EXPECT_EQ(FailureOf([&] { key_file.ReadValue(); }),
+              std::make_pair(kReadBeyondEndOfFile, std::string("Read beyond end of file")));
+    key_file.Close();
+  }
+}
+
+// One to three trailing bytes are no value: they are the end of the file.
 TEST(KeyFileTest, ATrailingPartialValueIsTheEndOfTheFile) {
   struct Case {
     const char* name;
@@ -76,21 +96,7 @@ TEST(KeyFileTest, ATrailingPartialValueIsTheEndOfTheFile) {
       {"ten bytes", {1, 0, 0, 0, 2, 0, 0, 0, 3, 0}, {1, 2}},
       {"exactly two values", {1, 0, 0, 0, 2, 0, 0, 0}, {1, 2}},
   };
-  for (const Case& c : cases) {
-    TempFolder folder;
-    const Fifo fifo((folder.path() / "pipe.key").string());
-    fifo.SendAndLeave(std::string(c.bytes.begin(), c.bytes.end()));
-    const Deadline deadline(20);
-    for (const std::string& path : {folder.WriteFile("key", c.bytes), fifo.path()}) {
-      KeyFile key_file;
-      key_file.Open(path);
-      EXPECT_EQ(ReadAll(key_file, static_cast<int>(c.values.size())), c.values) << c.name << " in " << path;
-      EXPECT_EQ(FailureOf([&] { key_file.ReadValue(); }),
-                std::make_pair(kReadBeyondEndOfFile, std::string("Read beyond end of file")))
-          << c.name << " in " << path;
-      key_file.Close();
-    }
-  }
+  for (const Case& c : cases) ExpectValuesThenTheEnd(std::string(c.bytes.begin(), c.bytes.end()), c.values, c.name);
 }
 
 // A regular key file is read in pieces of kReadAheadBytes; a FIFO four bytes at a
@@ -102,19 +108,7 @@ TEST(KeyFileTest, ReadingAheadChangesNoValueAndNoEnd) {
                                  3 * piece}) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + i / 251);
-    const std::vector<std::int32_t> values = KeyValuesOf(bytes);
-    TempFolder folder;
-    const Fifo fifo((folder.path() / "pipe.key").string());
-    fifo.SendAndLeave(bytes);
-    const Deadline deadline(20);
-    for (const std::string& path :
-         {folder.WriteFile("key", std::vector<std::uint8_t>(bytes.begin(), bytes.end())), fifo.path()}) {
-      KeyFile key_file;
-      key_file.Open(path);
-      EXPECT_EQ(ReadAll(key_file, static_cast<int>(values.size())), values) << size << " bytes in " << path;
-      EXPECT_EQ(FailureOf([&] { key_file.ReadValue(); }).first, kReadBeyondEndOfFile) << size << " bytes in " << path;
-      key_file.Close();
-    }
+    ExpectValuesThenTheEnd(bytes, KeyValuesOf(bytes), std::to_string(size) + " bytes");
   }
 }
 
