@@ -18,6 +18,7 @@
 #include "testing/deadline.h"
 #include "testing/fifo.h"
 #include "testing/open_descriptor_count.h"
+#include "testing/paint_counter.h"
 #include "testing/standard_input.h"
 #include "testing/temp_folder.h"
 #include "testing/type_text.h"
@@ -301,11 +302,10 @@ class Form1Test : public QObject {
   void pressingElaboraLeavesTheOutputBoxUnpainted() {
     Form1().FindControl<TEdit>("Edit3").SetText(std::string(10'000, 'x'));
     QCoreApplication::processEvents();
-    PaintCounter paints;
-    Edit("Edit3").installEventFilter(&paints);
+    const testing_support::PaintCounter paints(Edit("Edit3"));
     QTest::mousePress(&Button("Button1"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    QCOMPARE(paints.count, 0);
+    QCOMPARE(paints.count(), 0);
     QTest::mouseRelease(&Button("Button1"), Qt::LeftButton);
   }
 
@@ -324,14 +324,6 @@ class Form1Test : public QObject {
   }
 
  private:
-  struct PaintCounter : QObject {
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) ++count;
-      return false;
-    }
-    int count = 0;
-  };
-
   TForm1& Form1() { return *form_; }
   QLineEdit& Edit(const char* name) { return Form1().FindControl<TEdit>(name).LineEdit(); }
   QPushButton& Button(const char* name) { return Form1().FindControl<TButton>(name).PushButton(); }
