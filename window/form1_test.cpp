@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -19,6 +18,7 @@
 #include "testing/fifo.h"
 #include "testing/open_descriptor_count.h"
 #include "testing/paint_counter.h"
+#include "testing/run_endings.h"
 #include "testing/standard_input.h"
 #include "testing/temp_folder.h"
 #include "testing/type_text.h"
@@ -259,40 +259,25 @@ class Form1Test : public QObject {
   // Every way a run can end, 10,000 times in a row through the window, leaves the
   // descriptors as they were and the window answering.
   void soakOfEveryEnding() {
-    testing_support::TempFolder folder;
-    const std::string key = folder.WriteKeyFile("key", {1, 2, 3});
-    std::filesystem::create_directory(folder.path() / "a-folder");
-    const std::string base = folder.path().string() + "/";
-    const struct {
-      const char* name;
-      std::string key_name;
-      const char* shown;  // nothing for success
-    } endings[] = {
-        {"success", key, nullptr},
-        {"missing file", base + "missing", "File not found."},
-        {"missing folder", base + "no-folder/key", "Invalid filename."},
-        {"folder as key name", base + "a-folder", "File access denied."},
-        {"key file too short", key, "Read beyond end of file."},
-        {"standard input at its end", "", "Read beyond end of file."},
-    };
+    const testing_support::EveryRunEnding every;
     auto input = testing_support::StandardInput::Piped();
     input.CloseWriteEnd();
     const int descriptors = testing_support::OpenDescriptorCount();
-    for (const auto& ending : endings) {
+    for (const testing_support::RunEnding& ending : every.endings()) {
       shown_.clear();
       for (int run = 0; run < 10'000; ++run) {
         Form1().FindControl<TEdit>("Edit1").SetText("C");
-        Form1().FindControl<TEdit>("Edit2").SetText(ending.key_name == key && ending.shown ? "abcd" : "abc");
+        Form1().FindControl<TEdit>("Edit2").SetText(ending.input);
         Form1().FindControl<TEdit>("Edit4").SetText(ending.key_name);
         Button("Button1").click();
       }
-      QCOMPARE(shown_.size(), ending.shown ? 10'000 : 0);
-      if (ending.shown) QCOMPARE(shown_.front(), QString(ending.shown));
+      QCOMPARE(shown_.size(), ending.message ? 10'000 : 0);
+      if (ending.message) QCOMPARE(shown_.front(), QString(ending.message) + ".");
       QCOMPARE(testing_support::OpenDescriptorCount(), descriptors);
     }
     Type("Edit1", "C");
     Type("Edit2", "abc");
-    Type("Edit4", ToQString(key));
+    Type("Edit4", ToQString(every.key()));
     QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), "bdf");
   }
