@@ -18,7 +18,8 @@
 // load on the machine stretches less, the page faults of each click, and the
 // command alone.
 //
-// Runs on whatever platform Qt picks; QT_QPA_PLATFORM=offscreen needs no display.
+// `benchmarks/run.sh click` runs it on Qt's offscreen platform in a session of its
+// own, as the window tests run; started by hand, it runs on whatever platform Qt picks.
 
 #include <sys/resource.h>
 #include <time.h>
