@@ -1,15 +1,48 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in build-bench/ (Release) and runs them. In the table,
-# vs_floor is the processing command's time over that of its floor of bare read()
-# calls, measured alongside; the median row of five repetitions is the figure.
-#   benchmarks/run.sh [more Google Benchmark flags]
+# Builds the benchmarks in build-bench/ (Release, no tests) and runs them; each goal
+# is a ratio to a floor timed in the same run.
+#   benchmarks/run.sh [command|click|startup|all] [ARGUMENT...]
+#     command  the processing command beside its floor of bare read() calls; in the
+#              table, vs_floor is its time over the floor's, and the median row of
+#              five repetitions is the figure
+#     click    a click on ELABORA beside a bare Qt window, on Qt's offscreen platform
+#     startup  the start-up beside a bare Qt window, under an X server of its own
+#     all      the three, one after the other (the default)
+# The ARGUMENTs go to the one benchmark named: Google Benchmark flags for command and
+# click, the number of runs for startup. Click and startup run in a desktop session
+# of their own, as the tests do, whatever the caller's shell exports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build-bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DZENTRAVO_BUILD_TESTS=OFF -DZENTRAVO_BUILD_GUI=OFF -DZENTRAVO_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" --target zentravo_processing_command_benchmark
+usage() {
+  echo "usage: benchmarks/run.sh [command|click|startup|all] [ARGUMENT...]" >&2
+  exit 2
+}
+which=${1:-all}
+(($# == 0)) || shift
+case $which in
+  command | click | startup) ;;
+  all) (($# == 0)) || usage ;;  # the arguments of one would be wrong for the others
+  *) usage ;;
+esac
 
-"$build/benchmarks/zentravo_processing_command_benchmark" \
-  --benchmark_repetitions=5 --benchmark_display_aggregates_only=true "$@"
+build="build-bench"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DZENTRAVO_BUILD_TESTS=OFF -DZENTRAVO_BUILD_BENCHMARKS=ON >/dev/null
+
+run_command() {
+  cmake --build "$build" --target zentravo_processing_command_benchmark
+  "$build/benchmarks/zentravo_processing_command_benchmark" \
+    --benchmark_repetitions=5 --benchmark_display_aggregates_only=true "$@"
+}
+run_click() {
+  cmake --build "$build" --target zentravo_click_benchmark
+  testing/offscreen.sh "$build/benchmarks/window/zentravo_click_benchmark" "$@"
+}
+run_startup() { benchmarks/window/startup.sh "$build" "$@"; }  # it builds what it needs
+
+if [[ $which == all ]]; then
+  for benchmark in command click startup; do "run_$benchmark"; done
+else
+  "run_$which" "$@"
+fi

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
 
 #include "enciphering/in_out_error.h"
@@ -66,8 +67,9 @@ void KeyFile::ReadAhead() {
   if (!ahead_) ahead_ = std::make_unique_for_overwrite<std::byte[]>(kReadAheadBytes);
   const std::span<std::byte> buffer(ahead_.get(), kReadAheadBytes);
   const std::size_t left = end_ - next_;
-  std::copy(buffer.begin() + static_cast<std::ptrdiff_t>(next_), buffer.begin() + static_cast<std::ptrdiff_t>(end_),
-            buffer.begin());
+  // The bytes not handed out yet move to the front, a range that may overlap their own
+  // (it is their own when nothing was handed out).
+  std::memmove(buffer.data(), buffer.data() + next_, left);
   next_ = 0;
   end_ = left;
   end_ += Reported([&] { return file_->Read(buffer.subspan(left)); });

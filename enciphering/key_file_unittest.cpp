@@ -9,11 +9,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "enciphering/in_out_error.h"
+#include "testing/deadline.h"
 #include "testing/fifo.h"
-#include "testing/piped_standard_input.h"
+#include "testing/key_values.h"
+#include "testing/open_descriptor_count.h"
+#include "testing/standard_input.h"
 #include "testing/temp_folder.h"
 
 namespace enciphering {
@@ -21,7 +26,8 @@ namespace {
 
 using testing_support::Deadline;
 using testing_support::Fifo;
-using testing_support::PipedStandardInput;
+using testing_support::KeyValuesOf;
+using testing_support::StandardInput;
 using testing_support::TempFolder;
 
 // Runs `action` and returns the code and message of the EInOutError it raises.
@@ -58,8 +64,26 @@ TEST(KeyFileTest, DecodesLittleEndianSignedValues) {
   key_file.Close();
 }
 
-// The same bytes in a regular file and in a FIFO whose writer sent them and left:
-// the same key values, then the end, where one to three trailing bytes are no value.
+// Reads `bytes` from a regular key file and from a FIFO whose writer sent them and
+// left: both give `values`, in order, and then the end.
+void ExpectValuesThenTheEnd(std::string_view bytes, const std::vector<std::int32_t>& values, const std::string& name) {
+  TempFolder folder;
+  const Fifo fifo((folder.path() / "pipe.key").string());
+  fifo.SendAndLeave(bytes);
+  const Deadline deadline(20);
+  for (const std::string& path : {folder.WriteFile("key", std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
+                                  fifo.path()}) {
+    SCOPED_TRACE(name + " in " + path);
+    KeyFile key_file;
+    key_file.Open(path);
+    EXPECT_EQ(ReadAll(key_file, static_cast<int>(values.size())), values);
+    EXPECT_EQ(FailureOf([&] { key_file.ReadValue(); }),
+              std::make_pair(kReadBeyondEndOfFile, std::string("Read beyond end of file")));
+    key_file.Close();
+  }
+}
+
+// One to three trailing bytes are no value: they are the end of the file.
 TEST(KeyFileTest, ATrailingPartialValueIsTheEndOfTheFile) {
   struct Case {
     const char* name;
@@ -72,32 +96,7 @@ TEST(KeyFileTest, ATrailingPartialValueIsTheEndOfTheFile) {
       {"ten bytes", {1, 0, 0, 0, 2, 0, 0, 0, 3, 0}, {1, 2}},
       {"exactly two values", {1, 0, 0, 0, 2, 0, 0, 0}, {1, 2}},
   };
-  for (const Case& c : cases) {
-    TempFolder folder;
-    const Fifo fifo((folder.path() / "pipe.key").string());
-    fifo.SendAndLeave(std::string(c.bytes.begin(), c.bytes.end()));
-    const Deadline deadline(20);
-    for (const std::string& path : {folder.WriteFile("key", c.bytes), fifo.path()}) {
-      KeyFile key_file;
-      key_file.Open(path);
-      EXPECT_EQ(ReadAll(key_file, static_cast<int>(c.values.size())), c.values) << c.name << " in " << path;
-      EXPECT_EQ(FailureOf([&] { key_file.ReadValue(); }),
-                std::make_pair(kReadBeyondEndOfFile, std::string("Read beyond end of file")))
-          << c.name << " in " << path;
-      key_file.Close();
-    }
-  }
-}
-
-// `bytes` as the key values they hold, little-endian, leaving out a trailing part.
-std::vector<std::int32_t> ValuesOf(const std::string& bytes) {
-  std::vector<std::int32_t> values;
-  for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
-    values.push_back(static_cast<std::int32_t>(value));
-  }
-  return values;
+  for (const Case& c : cases) ExpectValuesThenTheEnd(std::string(c.bytes.begin(), c.bytes.end()), c.values, c.name);
 }
 
 // A regular key file is read in pieces of kReadAheadBytes; a FIFO four bytes at a
@@ -109,43 +108,9 @@ TEST(KeyFileTest, ReadingAheadChangesNoValueAndNoEnd) {
                                  3 * piece}) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + i / 251);
-    const std::vector<std::int32_t> values = ValuesOf(bytes);
-    TempFolder folder;
-    const Fifo fifo((folder.path() / "pipe.key").string());
-    fifo.SendAndLeave(bytes);
-    const Deadline deadline(20);
-    for (const std::string& path :
-         {folder.WriteFile("key", std::vector<std::uint8_t>(bytes.begin(), bytes.end())), fifo.path()}) {
-      KeyFile key_file;
-      key_file.Open(path);
-      EXPECT_EQ(ReadAll(key_file, static_cast<int>(values.size())), values) << size << " bytes in " << path;
-      EXPECT_EQ(FailureOf([&] { key_file.ReadValue(); }).first, kReadBeyondEndOfFile) << size << " bytes in " << path;
-      key_file.Close();
-    }
+    ExpectValuesThenTheEnd(bytes, KeyValuesOf(bytes), std::to_string(size) + " bytes");
   }
 }
-
-// Puts the file at `path` in the place of standard input for the life of this
-// object, and then gives back what was there.
-class StandardInputFrom {
- public:
-  explicit StandardInputFrom(const std::string& path) : saved_(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3)) {
-    const int file = ::open(path.c_str(), O_RDONLY);
-    ::dup2(file, STDIN_FILENO);
-    ::close(file);
-  }
-  ~StandardInputFrom() {
-    if (saved_ >= 0) {
-      ::dup2(saved_, STDIN_FILENO);
-      ::close(saved_);
-    } else {
-      ::close(STDIN_FILENO);
-    }
-  }
-
- private:
-  int saved_;
-};
 
 // Whatever is not a regular file named by the run is shared with others, or is gone
 // once read: a run takes from it exactly the four bytes of each key value it uses.
@@ -153,7 +118,7 @@ TEST(KeyFileTest, OnlyAFileNamedByTheRunIsReadAhead) {
   TempFolder folder;
   const std::vector<std::int32_t> values = {11, 22, 33};
   {
-    const StandardInputFrom input(folder.WriteKeyFile("stdin.key", values));  // a regular file, but shared
+    const auto input = StandardInput::FromFile(folder.WriteKeyFile("stdin.key", values));  // a regular file, but shared
     for (std::size_t i = 0; i < values.size(); ++i) {
       KeyFile run;  // every run on standard input goes on where the last one stopped
       run.Open("");
@@ -247,7 +212,7 @@ TEST(KeyFileTest, AccentedNamesOpenTheirUtf8File) {
 }
 
 TEST(KeyFileTest, AnEmptyNameReadsStandardInputAndLeavesItOpen) {
-  PipedStandardInput input;
+  auto input = StandardInput::Piped();
   input.Write(std::string("\x05\x00\x00\x00\xFE\xFF\xFF\xFF", 8));
   input.CloseWriteEnd();
   KeyFile key_file;

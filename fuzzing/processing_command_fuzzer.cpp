@@ -24,10 +24,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "enciphering/in_out_error.h"
 #include "enciphering/processing_command.h"
 #include "enciphering/shift_cipher.h"
+#include "testing/key_values.h"
 #include "testing/memory_fields.h"
 
 namespace {
@@ -97,12 +99,6 @@ Input Split(std::string_view data) {
   return input;
 }
 
-std::int32_t KeyValue(const std::string& key_bytes, std::size_t i) {
-  std::uint32_t value = 0;
-  for (std::size_t b = 0; b < 4; ++b) value |= std::uint32_t{static_cast<unsigned char>(key_bytes[4 * i + b])} << (8 * b);
-  return static_cast<std::int32_t>(value);
-}
-
 bool InBand(char c) {
   const int code = static_cast<unsigned char>(c);
   return code >= enciphering::kBandLow && code <= enciphering::kBandHigh;
@@ -163,8 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // and deciphers back, so a text and keys made only of those come back whole.
     const Outcome back = Run("D", outcome.output);
     Check(!back.failed && back.output.size() == input.text.size());
+    const std::vector<std::int32_t> keys = testing_support::KeyValuesOf(input.key_bytes);
     for (std::size_t i = 0; i < input.text.size(); ++i) {
-      if (InBand(input.text[i]) && Restores(KeyValue(input.key_bytes, i))) {
+      if (InBand(input.text[i]) && Restores(keys[i])) {
         Check(InBand(outcome.output[i]) && back.output[i] == input.text[i]);
       }
     }

@@ -25,10 +25,21 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 session_pids=()  # the process groups started, oldest first
 program_pid=
 
+# Ends each process group, newest first: asked to end, then killed if it has not gone
+# within the grace period, so that a hung program cannot hang the test.
+session_grace_seconds=5
 session_end() {
-  local pid
+  local pid tries
   for pid in $(printf '%s\n' "${session_pids[@]}" | tac); do
     kill -- "-$pid" 2>/dev/null || true
+    for ((tries = session_grace_seconds * 10; tries > 0; tries--)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "$(basename "$0"): process $pid did not end within ${session_grace_seconds} s; killed" >&2
+    fi
+    kill -KILL -- "-$pid" 2>/dev/null || true  # what is left of its group, too
     wait "$pid" 2>/dev/null || true
   done
   rm -rf "$session_folder"
@@ -36,8 +47,9 @@ session_end() {
 }
 trap session_end EXIT
 
+# To standard error, so that a failure inside $(...) still shows its words.
 fail() {
-  echo "FAIL: $*"
+  echo "FAIL: $*" >&2
   exit 1
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,22 +61,6 @@ class Fifo {
  private:
   std::string path_;
   int holder_ = -1;
-};
-
-// Ends the process with SIGALRM unless destroyed within `seconds`: a test of code
-// that must not wait for ever fails instead of hanging.
-class Deadline {
- public:
-  explicit Deadline(unsigned seconds) : previous_(::signal(SIGALRM, SIG_DFL)) { ::alarm(seconds); }
-  Deadline(const Deadline&) = delete;
-  Deadline& operator=(const Deadline&) = delete;
-  ~Deadline() {
-    ::alarm(0);
-    ::signal(SIGALRM, previous_);
-  }
-
- private:
-  sighandler_t previous_;  // a shell may have left SIGALRM ignored
 };
 
 }  // namespace testing_support

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/key_values.h"
+
 namespace testing_support {
 
 // A fresh folder under the system's temporary folder, removed with all it holds
@@ -38,25 +40,13 @@ class TempFolder {
     return file.string();
   }
 
-  // Writes `values` as little-endian 32-bit key values.
+  // Writes `values` as a key file, and returns its full path.
   std::string WriteKeyFile(const std::string& name, const std::vector<std::int32_t>& values) const {
-    std::vector<std::uint8_t> bytes;
-    for (const std::int32_t value : values) {
-      const auto bits = static_cast<std::uint32_t>(value);
-      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-    }
-    return WriteFile(name, bytes);
+    return WriteFile(name, KeyFileBytes(values));
   }
 
  private:
   std::filesystem::path path_;
 };
-
-// How many descriptors the process has open now.
-inline int OpenDescriptorCount() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
-  return count;
-}
 
 }  // namespace testing_support

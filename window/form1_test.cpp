@@ -9,14 +9,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "platform/widgets/application.h"
 #include "platform/widgets/text.h"
+#include "testing/deadline.h"
 #include "testing/fifo.h"
-#include "testing/piped_standard_input.h"
+#include "testing/open_descriptor_count.h"
+#include "testing/paint_counter.h"
+#include "testing/run_endings.h"
+#include "testing/standard_input.h"
 #include "testing/temp_folder.h"
 #include "testing/type_text.h"
 #include "window/form1.h"
@@ -256,40 +259,25 @@ class Form1Test : public QObject {
   // Every way a run can end, 10,000 times in a row through the window, leaves the
   // descriptors as they were and the window answering.
   void soakOfEveryEnding() {
-    testing_support::TempFolder folder;
-    const std::string key = folder.WriteKeyFile("key", {1, 2, 3});
-    std::filesystem::create_directory(folder.path() / "a-folder");
-    const std::string base = folder.path().string() + "/";
-    const struct {
-      const char* name;
-      std::string key_name;
-      const char* shown;  // nothing for success
-    } endings[] = {
-        {"success", key, nullptr},
-        {"missing file", base + "missing", "File not found."},
-        {"missing folder", base + "no-folder/key", "Invalid filename."},
-        {"folder as key name", base + "a-folder", "File access denied."},
-        {"key file too short", key, "Read beyond end of file."},
-        {"standard input at its end", "", "Read beyond end of file."},
-    };
-    testing_support::PipedStandardInput input;
+    const testing_support::EveryRunEnding every;
+    auto input = testing_support::StandardInput::Piped();
     input.CloseWriteEnd();
     const int descriptors = testing_support::OpenDescriptorCount();
-    for (const auto& ending : endings) {
+    for (const testing_support::RunEnding& ending : every.endings()) {
       shown_.clear();
       for (int run = 0; run < 10'000; ++run) {
         Form1().FindControl<TEdit>("Edit1").SetText("C");
-        Form1().FindControl<TEdit>("Edit2").SetText(ending.key_name == key && ending.shown ? "abcd" : "abc");
+        Form1().FindControl<TEdit>("Edit2").SetText(ending.input);
         Form1().FindControl<TEdit>("Edit4").SetText(ending.key_name);
         Button("Button1").click();
       }
-      QCOMPARE(shown_.size(), ending.shown ? 10'000 : 0);
-      if (ending.shown) QCOMPARE(shown_.front(), QString(ending.shown));
+      QCOMPARE(shown_.size(), ending.message ? 10'000 : 0);
+      if (ending.message) QCOMPARE(shown_.front(), QString(ending.message) + ".");
       QCOMPARE(testing_support::OpenDescriptorCount(), descriptors);
     }
     Type("Edit1", "C");
     Type("Edit2", "abc");
-    Type("Edit4", ToQString(key));
+    Type("Edit4", ToQString(every.key()));
     QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
     QCOMPARE(Text("Edit3"), "bdf");
   }
@@ -299,11 +287,10 @@ class Form1Test : public QObject {
   void pressingElaboraLeavesTheOutputBoxUnpainted() {
     Form1().FindControl<TEdit>("Edit3").SetText(std::string(10'000, 'x'));
     QCoreApplication::processEvents();
-    PaintCounter paints;
-    Edit("Edit3").installEventFilter(&paints);
+    const testing_support::PaintCounter paints(Edit("Edit3"));
     QTest::mousePress(&Button("Button1"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    QCOMPARE(paints.count, 0);
+    QCOMPARE(paints.count(), 0);
     QTest::mouseRelease(&Button("Button1"), Qt::LeftButton);
   }
 
@@ -322,14 +309,6 @@ class Form1Test : public QObject {
   }
 
  private:
-  struct PaintCounter : QObject {
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) ++count;
-      return false;
-    }
-    int count = 0;
-  };
-
   TForm1& Form1() { return *form_; }
   QLineEdit& Edit(const char* name) { return Form1().FindControl<TEdit>(name).LineEdit(); }
   QPushButton& Button(const char* name) { return Form1().FindControl<TButton>(name).PushButton(); }

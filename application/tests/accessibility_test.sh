@@ -15,7 +15,7 @@ for _ in $(seq 10); do printf '\x05\x00\x00\x00'; done >"$key"
 session_start_x_server
 session_start_accessibility_bus
 session_start_program "$program"
-session_wait_for_window '^ZENTRAVO$' >/dev/null
+session_wait_for_window '^ZENTRAVO$' >/dev/null  # the window's number, which the bus does not need
 /usr/bin/python3 "$here/accessibility_test.py" "$key" "$session_folder/missing" ||
   fail "as a screen reader sees it; the program said: $(program_errors)"
 session_expect_exit "<-- Esci pressed through the bus"

@@ -59,7 +59,7 @@ for i in "${!controls[@]}"; do
   elif [[ $expected == "$red,$green,$blue" ]]; then
     continue
   fi
-  echo "FAIL: $name at ${points[i]} is $red,$green,$blue, not $expected"
+  echo "FAIL: $name at ${points[i]} is $red,$green,$blue, not $expected" >&2
   failures=$((failures + 1))
 done
 
@@ -67,7 +67,7 @@ done
 # 96 pixels per inch, it would be made of 2 x 2 blocks.
 if ((dpi == 192)) && "$testing/screen.py" doubled "$((X + $(scaled 88)))" "$((Y + $(scaled 56)))" \
   "$(scaled 260)" "$(scaled 22)"; then
-  echo "FAIL: the text is drawn at 96 pixels per inch and enlarged"
+  echo "FAIL: the text is drawn at 96 pixels per inch and enlarged" >&2
   failures=$((failures + 1))
 fi
 if ((failures > 0)); then

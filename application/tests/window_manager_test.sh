@@ -14,11 +14,11 @@ session_start_program "$program"
 window=$(session_wait_for_window '^ZENTRAVO$')
 
 # The frame is known once the window manager has put it round the window.
-for _ in $(seq 50); do
+frame_reported() {
   extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$' | tr -d ' ') || true
-  [[ $extents == *,*,*,* ]] && break
-  sleep 0.1
-done
+  [[ $extents == *,*,*,* ]]
+}
+session_poll 50 frame_reported || fail "no frame: the window manager never reported _NET_FRAME_EXTENTS"
 IFS=, read -r left right top bottom <<<"$extents"
 sleep 0.5  # the window shrinks its client area by the frame once it learns of it
 session_window_geometry "$window"

@@ -18,13 +18,13 @@
 // load on the machine stretches less, the page faults of each click, and the
 // command alone.
 //
-// Runs on whatever platform Qt picks; QT_QPA_PLATFORM=offscreen needs no display.
+// `benchmarks/run.sh click` runs it on Qt's offscreen platform in a session of its
+// own, as the window tests run; started by hand, it runs on whatever platform Qt picks.
 
 #include <sys/resource.h>
 #include <time.h>
 
 #include <QApplication>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -50,6 +50,7 @@
 #include "platform/widgets/application.h"
 #include "platform/widgets/text.h"
 #include "testing/memory_fields.h"
+#include "testing/paint_counter.h"
 #include "testing/temp_folder.h"
 #include "window/form1.h"
 
@@ -58,6 +59,7 @@ namespace {
 using enciphering::FieldSet;
 using platform::TButton;
 using platform::TEdit;
+using testing_support::PaintCounter;
 
 using Clock = std::chrono::steady_clock;
 
@@ -67,22 +69,6 @@ constexpr double kGoal = 1.25;
 double Ms(Clock::time_point start, Clock::time_point end) {
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
-
-// Counts the paint events of one widget.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-  int count() const { return count_; }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count_;
-    return false;
-  }
-
- private:
-  int count_ = 0;
-};
 
 // The bare window: the real window's input box, output box and ELABORA button, as
 // plain Qt widgets.

@@ -5,10 +5,11 @@
 #
 #   benchmarks/window/startup.sh BUILD_FOLDER [RUNS]
 #
-# BUILD_FOLDER is configured with -DZENTRAVO_BUILD_BENCHMARKS=ON; the script builds
-# the program, the bare window and the map watcher there first. It starts an X
-# server of its own (Xvfb, with no window manager, so that nothing but the server
-# stands between the map request and the MapNotify) and runs each program RUNS times,
+# BUILD_FOLDER is configured with -DZENTRAVO_BUILD_BENCHMARKS=ON (benchmarks/run.sh
+# startup does so); the script builds the program, the bare window and the map watcher
+# there first. It runs in a desktop session of its own, as the real-window tests do,
+# on an X server with no window manager, so that nothing but the server stands
+# between the map request and the MapNotify, and runs each program RUNS times,
 # 10 unless told, taking turns which goes first, after one warm-up run of each that
 # is not counted. zentravo_map_watch times each run from the spawn to the MapNotify
 # of the program's own top-level window, and reads the processor time its threads
@@ -32,24 +33,13 @@ watch=$build/benchmarks/window/zentravo_map_watch
 program=$build/zentravo
 bare=$build/benchmarks/window/zentravo_bare_window
 
-scratch=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# Xvfb writes the number of the display it took to descriptor 3 once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $scratch/display ]] && break
-  sleep 0.1
-done
-[[ -s $scratch/display ]] || { echo "startup.sh: Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n 1 "$scratch/display")
-export QT_QPA_PLATFORM=xcb
+# shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
+source "$(dirname "$0")/../../testing/desktop_session.sh"
+# -noreset: the server would reset each time the last client leaves, between two runs,
+# and could refuse the next one while it does.
+session_start_x_server -noreset
+scratch=$session_folder/startup  # removed when the session ends
+mkdir "$scratch"
 
 # One run: appends "MAP_MS CPU_MS PEAK_KIB_AT_MAP PEAK_KIB_SETTLED" to the file named $1.
 run() { "$watch" "$settle_ms" "$2" >>"$scratch/$1"; }

@@ -12,8 +12,10 @@
 #include <thread>
 #include <utility>
 
+#include "testing/deadline.h"
 #include "testing/fifo.h"
-#include "testing/piped_standard_input.h"
+#include "testing/open_descriptor_count.h"
+#include "testing/standard_input.h"
 #include "testing/temp_folder.h"
 
 namespace platform {
@@ -21,7 +23,6 @@ namespace {
 
 using testing_support::Deadline;
 using testing_support::Fifo;
-using testing_support::PipedStandardInput;
 using testing_support::TempFolder;
 
 std::array<std::byte, 4> Bytes(const char (&text)[5]) {
@@ -84,7 +85,7 @@ TEST(FileTest, DestructionClosesTheDescriptor) {
 
 // A writer that sends a key value in two pieces must not look like the end.
 TEST(FileTest, ReadWaitsForTheRestOfAPipe) {
-  PipedStandardInput pipe;
+  auto pipe = testing_support::StandardInput::Piped();
   std::thread writer([&pipe] {
     pipe.Write("ab");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QScreen>
+#include <QStringList>
+#include <QStringView>
 
 #include <malloc.h>
 
@@ -16,12 +18,63 @@
 namespace platform {
 namespace {
 
-// While Qt starts, a platform that cannot open its display is fatal to Qt, which
-// would abort. Say it in one line instead and end with status 1; Qt's own warnings
-// of that moment are the same news.
-void ReportMissingDisplay(QtMsgType type, const QMessageLogContext&, const QString&) {
-  if (type != QtFatalMsg) return;
-  std::fputs("zentravo: cannot show the window: no display could be opened (is DISPLAY set?)\n", stderr);
+// Qt's words while it starts, gathered by PlatformFailureReporter: a message handler
+// is a plain function and can hold nothing of its own.
+QStringList& StartupWarnings() {
+  static QStringList warnings;
+  return warnings;
+}
+
+// The one line that says which platform could not be started and why, from Qt's
+// warnings of that moment and its fatal message, which ends with the plugins there are.
+QString PlatformFailure(const QStringList& warnings, const QString& fatal) {
+  // Qt names the platform in a warning: "Could not find the Qt platform plugin "x"" or
+  // "Could not load the Qt platform plugin "x" ... even though it was found".
+  static constexpr QStringView kPluginNamed = u"the Qt platform plugin \"";
+  QString platform;
+  bool plugin_found = true;
+  QStringList reasons;  // what the plugin said when it could not start
+  for (const QString& warning : warnings) {
+    const qsizetype named = warning.indexOf(kPluginNamed);
+    if (named < 0) {
+      reasons << warning.simplified();
+      continue;
+    }
+    const qsizetype start = named + kPluginNamed.size();
+    platform = warning.mid(start, warning.indexOf('"', start) - start);
+    plugin_found = !warning.contains(u"Could not find");
+  }
+  if (platform.isEmpty()) platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+  if (platform.isEmpty()) return "cannot start a platform: " + fatal.simplified();
+
+  QString reason;
+  if (!plugin_found) {
+    reason = "there is no such platform plugin";
+    static constexpr QStringView kAvailable = u"Available platform plugins are: ";
+    if (const qsizetype listed = fatal.indexOf(kAvailable); listed >= 0) {
+      QString available = fatal.mid(listed + kAvailable.size()).section('\n', 0, 0).trimmed();
+      if (available.endsWith('.')) available.chop(1);
+      reason += "; the ones there are: " + available;
+    }
+  } else {
+    reason = reasons.isEmpty() ? "its plugin was found but did not start" : reasons.join("; ");
+  }
+  return "cannot start the platform \"" + platform + "\": " + reason;
+}
+
+// While Qt starts, a platform that cannot be started is fatal to Qt, which would
+// abort. Its warnings are kept instead; on the fatal message they are told in one
+// line and the process ends with status 1. A start that succeeds prints nothing.
+void ReportPlatformFailure(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg) {
+    if (message.contains(u"the Qt platform plugin")) StartupWarnings() << message;  // Qt 6.4 tells it as info
+    return;
+  }
+  if (type != QtFatalMsg) {
+    StartupWarnings() << message;
+    return;
+  }
+  std::fprintf(stderr, "zentravo: %s\n", qPrintable(PlatformFailure(StartupWarnings(), message)));
   std::_Exit(1);
 }
 
@@ -55,9 +108,10 @@ TApplication::TApplication(int argc, char** argv)
     // Qt would take options from the command line; the program reads none.
     : qt_argv_{argc > 0 ? argv[0] : program_name_.data(), nullptr} {
   KeepFreedMemoryForReuse();
-  const QtMessageHandler previous = qInstallMessageHandler(ReportMissingDisplay);
+  const QtMessageHandler previous = qInstallMessageHandler(ReportPlatformFailure);
   qt_ = std::make_unique<QApplication>(qt_argc_, qt_argv_.data());
   qInstallMessageHandler(previous);
+  StartupWarnings().clear();
 
   title_ = TitleFromExecutable(QFileInfo("/proc/self/exe").symLinkTarget());
   QApplication::setApplicationName(title_);
