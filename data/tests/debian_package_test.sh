@@ -101,7 +101,11 @@ declare -A check_flag=(
   [fortify]="-D_FORTIFY_SOURCE=" [relro]="-z,relro" [bindnow]="-z,now"
   [stackclash]="-fstack-clash-protection" [branch]="-fcf-protection"
 )
-report=$(hardening-check "$program")
+objects=$(dirname "$build_log")
+start_file=$(c++ -print-file-name=Scrt1.o)
+marked_for_control_flow() { readelf --notes "$1" | grep -q 'x86 feature: IBT, SHSTK'; }
+# Its status counts every protection it knows, also those the flags do not give here.
+report=$(hardening-check "$program" || true)
 enabled=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --query-features hardening |
   awk '/^Feature:/ { feature = $2 } /^Enabled: yes/ { print feature }')
 for feature in $enabled; do
@@ -114,6 +118,19 @@ for feature in $enabled; do
       grep -q -e "${check_flag[$feature]}" "$build_log" ||
         record_failure "hardening-check: $line: $answer, and ${check_flag[$feature]} is not in the build log"
       echo "hardening-check: $line: $answer; the build passed ${check_flag[$feature]}"
+      ;;
+    no*)
+      # The linker marks a program as protected only when every object it links is
+      # marked, and the C runtime's start files of Debian 12 and 13 are not: the program
+      # then cannot be, though every object of ours is built with the protection.
+      if [[ $feature == branch ]] && grep -q -e -fcf-protection "$build_log" &&
+        marked_for_control_flow "$(find "$objects" -name main.cpp.o | head -n 1)" &&
+        ! marked_for_control_flow "$start_file"; then
+        echo "hardening-check: $line: $answer; the build passed -fcf-protection and our objects are" \
+          "marked for it, but the C runtime's $start_file is not, so the linked program cannot be"
+      else
+        record_failure "hardening-check: $line: $answer"
+      fi
       ;;
     *) record_failure "hardening-check: $line: ${answer:-not reported}" ;;
   esac
