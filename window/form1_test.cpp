@@ -17,6 +17,7 @@
 #include "platform/widgets/text.h"
 #include "testing/fifo.h"
 #include "testing/piped_standard_input.h"
+#include "testing/qt_test_main.h"
 #include "testing/temp_folder.h"
 #include "testing/type_text.h"
 #include "window/form1.h"
@@ -347,12 +348,8 @@ class Form1Test : public QObject {
   int exits_ = 0;  // runs of the exit command
 };
 
-}  // namespace window
+ZENTRAVO_QT_TEST(Form1Test);
 
-int main(int argc, char** argv) {
-  platform::TApplication application(argc, argv);
-  window::Form1Test test(application);
-  return QTest::qExec(&test, argc, argv);
-}
+}  // namespace window
 
 #include "form1_test.moc"
