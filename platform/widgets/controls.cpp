@@ -66,7 +66,7 @@ bool TControl::SetProperty(const Property& property) {
   if (name == "Color") {
     color_ = ReadColor(value);
   } else if (name == "Cursor") {
-    widget_->setCursor(ToQCursor(ReadCursor(value)));
+    widget_->setCursor(ReadCursor(value));
   } else if (name == "TabOrder" && IsInTabOrder()) {
     tab_order_ = value.AsInteger();
   } else if (name == "AccessibleName") {

@@ -81,7 +81,7 @@ class TForm : public QWidget {
   TApplication& application_;
   QRect designed_bounds_;  // outer bounds on the screen
   QString caption_;
-  TColor color_ = clWindowText;
+  TColor color_ = TColor::WindowText();
   TFont font_;
   int designed_pixels_per_inch_ = 96;
   int designed_text_height_ = 0;
