@@ -21,7 +21,8 @@ class ApplicationTest : public QObject {
  private slots:
   void init() {
     shown_.clear();
-    application_.SetExceptionDisplay([this](const QString& title, const QString& message) { shown_ << title + "|" + message; });
+    application_.SetExceptionDisplay(
+        [this](const QString& title, const QString& message) { shown_ << title + "|" + message; });
   }
 
   void failuresInHandlersAreShownAndTheLoopGoesOn() {

@@ -14,17 +14,6 @@
 namespace platform {
 namespace {
 
-// Sets each property of `component` with `set_property`, which is false for a
-// property that the component's class does not use.
-template <typename SetProperty>
-void SetProperties(const ComponentDescription& component, SetProperty set_property) {
-  for (const Property& property : component.properties) {
-    if (!set_property(property)) {
-      FailAtLine(property.value.line, component.class_name + " has no property " + property.name);
-    }
-  }
-}
-
 // A form as a screen reader sees it: a frame named by its caption, holding the
 // controls that can be read. Qt would show a bare widget as a filler.
 class FormAccessible : public QAccessibleWidget {
@@ -73,12 +62,6 @@ TForm::~TForm() = default;
 
 void TForm::RegisterHandler(const QString& name, THandler handler) { handlers_[name] = std::move(handler); }
 
-THandler TForm::FindHandler(const PropertyValue& name) const {
-  const QString& handler = name.AsIdentifier();
-  if (const auto found = handlers_.find(handler); found != handlers_.end()) return found->second;
-  FailAtLine(name.line, "unknown handler " + handler);
-}
-
 void TForm::ReadDescription(const QString& text, const QString& source, int pixels_per_inch) {
   try {
     const ComponentDescription description = ParseDescription(text);
@@ -86,7 +69,7 @@ void TForm::ReadDescription(const QString& text, const QString& source, int pixe
       FailAtLine(description.line, "this describes a " + description.class_name + ", not a " + ClassName());
     }
     setObjectName(description.name);
-    SetProperties(description, [this](const Property& property) { return SetProperty(property); });
+    Properties().SetAll(*this, description);
     CreateControls(description);
   } catch (const Exception& failure) {
     throw Exception(source.toStdString() + ", " + failure.what());
@@ -95,33 +78,22 @@ void TForm::ReadDescription(const QString& text, const QString& source, int pixe
   ControlsCreated();
 }
 
-bool TForm::SetProperty(const Property& property) {
-  const QString& name = property.name;
-  const PropertyValue& value = property.value;
-  if (SetBoundsProperty(designed_bounds_, name, value)) return true;
-  if (name == "Caption") {
-    caption_ = value.AsString();
-  } else if (name == "Color") {
-    color_ = ReadColor(value);
-  } else if (name == "PixelsPerInch") {
-    designed_pixels_per_inch_ = value.AsInteger();
-  } else if (name == "TextHeight") {
-    designed_text_height_ = value.AsInteger();
-  } else if (name.startsWith("Font.")) {
-    return SetFontProperty(font_, name.mid(5), value);
-  } else {
-    return false;
-  }
-  return true;
+const PropertyTable<TForm>& TForm::Properties() {
+  static const PropertyTable<TForm> table = PropertyTable<TForm>{
+      {"Caption", &PropertyValue::AsString, &TForm::caption_},
+      {"Color", ReadColor, &TForm::color_},
+      {"PixelsPerInch", &PropertyValue::AsInteger, &TForm::designed_pixels_per_inch_},
+      {"TextHeight", &PropertyValue::AsInteger, &TForm::designed_text_height_},
+  }.With(BoundsProperties(), &TForm::designed_bounds_).With(FontProperties(), &TForm::font_, "Font.");
+  return table;
 }
 
 void TForm::CreateControls(const ComponentDescription& description) {
+  // The form's own properties are all set by now, before any control is made.
+  const TFormContext context{*this, application_, font_, color_, handlers_};
   for (const ComponentDescription& child : description.children) {
     if (!child.children.empty()) FailAtLine(child.line, child.name + " cannot hold controls");
-    std::unique_ptr<TControl> control = CreateControl(child.class_name, *this, child.name);
-    if (!control) FailAtLine(child.line, "unknown class " + child.class_name);
-    SetProperties(child, [&control](const Property& property) { return control->SetProperty(property); });
-    controls_.push_back(std::move(control));
+    controls_.push_back(CreateControl(child, context));
   }
 }
 

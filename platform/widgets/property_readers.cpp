@@ -57,34 +57,24 @@ TFontStyle ReadFontStyle(const PropertyValue& value) {
   return style;
 }
 
-bool SetBoundsProperty(QRect& bounds, const QString& name, const PropertyValue& value) {
-  if (name == "Left") {
-    bounds.moveLeft(value.AsInteger());
-  } else if (name == "Top") {
-    bounds.moveTop(value.AsInteger());
-  } else if (name == "Width") {
-    bounds.setWidth(value.AsInteger());
-  } else if (name == "Height") {
-    bounds.setHeight(value.AsInteger());
-  } else {
-    return false;
-  }
-  return true;
+const PropertyTable<QRect>& BoundsProperties() {
+  static const PropertyTable<QRect> table = {
+      {"Left", &PropertyValue::AsInteger, &QRect::moveLeft},
+      {"Top", &PropertyValue::AsInteger, &QRect::moveTop},
+      {"Width", &PropertyValue::AsInteger, &QRect::setWidth},
+      {"Height", &PropertyValue::AsInteger, &QRect::setHeight},
+  };
+  return table;
 }
 
-bool SetFontProperty(TFont& font, const QString& name, const PropertyValue& value) {
-  if (name == "Name") {
-    font.name = value.AsString();
-  } else if (name == "Height") {
-    font.height = value.AsInteger();
-  } else if (name == "Color") {
-    font.color = ReadColor(value);
-  } else if (name == "Style") {
-    font.style = ReadFontStyle(value);
-  } else {
-    return false;
-  }
-  return true;
+const PropertyTable<TFont>& FontProperties() {
+  static const PropertyTable<TFont> table = {
+      {"Name", &PropertyValue::AsString, &TFont::name},
+      {"Height", &PropertyValue::AsInteger, &TFont::height},
+      {"Color", ReadColor, &TFont::color},
+      {"Style", ReadFontStyle, &TFont::style},
+  };
+  return table;
 }
 
 }  // namespace platform
