@@ -121,7 +121,8 @@ TEdit::TEdit(const TFormContext& form, const QString& name)
   line_edit_->setValidator(new CodePageValidator(line_edit_));
   // The validator sees what is typed or pasted; a text set whole, as the accessibility
   // bus sets it, passes by it.
-  QObject::connect(line_edit_, &QLineEdit::textChanged, [this](const QString& characters) { HoldToCodePage(characters); });
+  QObject::connect(line_edit_, &QLineEdit::textChanged, line_edit_,
+                   [this](const QString& characters) { HoldToCodePage(characters); });
 }
 
 const PropertyTable<TEdit>& TEdit::Properties() {
@@ -163,7 +164,7 @@ TButton::TButton(const TFormContext& form, const QString& name)
   // edit box that it overlaps, which would lay out its whole text again.
   button_->setBackgroundRole(QPalette::Window);
   button_->setAutoFillBackground(true);
-  QObject::connect(button_, &QPushButton::clicked, [this] {
+  QObject::connect(button_, &QPushButton::clicked, button_, [this] {
     if (on_click_) form_.application.Dispatch(on_click_, this);
   });
 }

@@ -42,7 +42,9 @@ struct TFormContext {
 
 // A control of a form, made from its stored description. It keeps the designed
 // position, size and font and lays out its Qt widget from them, scaled for the
-// screen. The widget belongs to the form's widget; this object only steers it.
+// screen. The widget belongs to the form's widget; this object only steers it. The
+// form deletes the widget first; every connection to the widget's signals has the
+// widget as its context, so none reaches this object once the widget has gone.
 class TControl {
  public:
   TControl(const TControl&) = delete;

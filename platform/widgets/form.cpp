@@ -7,6 +7,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/widgets/application.h"
 #include "platform/widgets/property_readers.h"
@@ -20,21 +21,25 @@ class FormAccessible : public QAccessibleWidget {
  public:
   explicit FormAccessible(TForm* form) : QAccessibleWidget(form, QAccessible::Window), form_(form) {}
 
-  int childCount() const override { return static_cast<int>(form_->ReadableControls().size()); }
+  int childCount() const override { return static_cast<int>(Children().size()); }
 
   QAccessibleInterface* child(int index) const override {
-    const std::vector<QWidget*> children = form_->ReadableControls();
+    const std::vector<QWidget*> children = Children();
     if (index < 0 || index >= static_cast<int>(children.size())) return nullptr;
     return QAccessible::queryAccessibleInterface(children[static_cast<std::size_t>(index)]);
   }
 
   int indexOfChild(const QAccessibleInterface* child) const override {
-    const std::vector<QWidget*> children = form_->ReadableControls();
+    const std::vector<QWidget*> children = Children();
     const auto found = std::find(children.begin(), children.end(), child ? child->object() : nullptr);
     return found == children.end() ? -1 : static_cast<int>(found - children.begin());
   }
 
  private:
+  // None once the QWidget part of the form is being destroyed, when its TForm part,
+  // the controls among it, has gone: QWidget's destructor still closes the window.
+  std::vector<QWidget*> Children() const { return isValid() ? form_->ReadableControls() : std::vector<QWidget*>{}; }
+
   TForm* form_;
 };
 
@@ -58,7 +63,15 @@ std::vector<QWidget*> TForm::ReadableControls() const {
   return readable;
 }
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+  // The child widgets go here, while this is still a TForm, rather than in QWidget's
+  // destructor after every member has gone: what their going reaches, such as the
+  // form's accessible interface, finds live members. The controls are taken out
+  // first, so that nobody is handed a widget that is being deleted, and go last.
+  const std::vector<std::unique_ptr<TControl>> controls = std::exchange(controls_, {});
+  tab_order_.clear();
+  while (!children().isEmpty()) delete children().constFirst();
+}
 
 void TForm::RegisterHandler(const QString& name, THandler handler) { handlers_[name] = std::move(handler); }
 

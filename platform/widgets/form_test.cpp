@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
@@ -68,7 +69,40 @@ class FormTest : public QObject {
     if (pixels_per_inch > 96) QVERIFY(line_height > 13);
   }
 
+  // While a form goes, a screen reader may still walk it, at whatever event reaches
+  // the form or a control's widget on the way. Nothing that the walk reaches may be
+  // freed yet; under the address sanitizer a read of a freed control fails the run.
+  void aFormThatGoesCanStillBeWalked() {
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    ScreenReader reader(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(form_.get())));
+    form_->installEventFilter(&reader);
+    for (const char* name : {"Caption1", "Box", "Press"}) {
+      form_->FindControl<TControl>(name).Widget().installEventFilter(&reader);
+    }
+    form_.reset();
+    QVERIFY(reader.walks > 0);
+  }
+
  private:
+  // Walks the form's accessible children at every event that it watches.
+  struct ScreenReader : QObject {
+    explicit ScreenReader(QAccessible::Id form) : form_id(form) {}
+    bool eventFilter(QObject*, QEvent*) override {
+      if (QAccessibleInterface* form = QAccessible::accessibleInterface(form_id)) {
+        ++walks;
+        for (int i = 0; i < form->childCount(); ++i) {
+          if (QAccessibleInterface* child = form->child(i)) {
+            (void)child->text(QAccessible::Name);
+          }
+        }
+      }
+      return false;
+    }
+    QAccessible::Id form_id;
+    int walks = 0;
+  };
+
   TApplication& application_;
   std::unique_ptr<TTestForm> form_;
 };
