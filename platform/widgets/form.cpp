@@ -69,7 +69,6 @@ TForm::~TForm() {
   // form's accessible interface, finds live members. The controls are taken out
   // first, so that nobody is handed a widget that is being deleted, and go last.
   const std::vector<std::unique_ptr<TControl>> controls = std::exchange(controls_, {});
-  tab_order_.clear();
   while (!children().isEmpty()) delete children().constFirst();
 }
 
@@ -139,16 +138,18 @@ void TForm::ApplyLayout(int pixels_per_inch) {
   for (const auto& control : controls_) control->ApplyLayout(window_font, numerator, denominator);
 
   // Edit boxes and buttons lie above every label, in creation order among themselves.
-  tab_order_.clear();
+  // Chained in their tab order, they also take the focus in it: Qt gives a window that
+  // becomes active with nothing focused to the first of its chain that takes it.
+  std::vector<TControl*> tab_order;
   for (const auto& control : controls_) {
     if (!control->IsInTabOrder()) continue;
     control->Widget().raise();
-    tab_order_.push_back(control.get());
+    tab_order.push_back(control.get());
   }
-  std::stable_sort(tab_order_.begin(), tab_order_.end(),
+  std::stable_sort(tab_order.begin(), tab_order.end(),
                    [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
-  for (std::size_t i = 1; i < tab_order_.size(); ++i) {
-    QWidget::setTabOrder(&tab_order_[i - 1]->Widget(), &tab_order_[i]->Widget());
+  for (std::size_t i = 1; i < tab_order.size(); ++i) {
+    QWidget::setTabOrder(&tab_order[i - 1]->Widget(), &tab_order[i]->Widget());
   }
 
   outer_size_ = QSize(ScaleRounded(designed_bounds_.width(), numerator, denominator),
@@ -167,27 +168,12 @@ void TForm::FitOuterSizeToFrame() {
   resize(outer_size_ - frame);
 }
 
-void TForm::FocusFirstControl() {
-  for (TControl* control : tab_order_) {
-    QWidget& widget = control->Widget();
-    if (widget.isEnabled() && widget.isVisible() && (widget.focusPolicy() & Qt::TabFocus)) {
-      widget.setFocus(Qt::ActiveWindowFocusReason);
-      return;
-    }
-  }
-}
-
 bool TForm::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
       FitOuterSizeToFrame();
-      break;
-    case QEvent::WindowActivate:
-      // A window that becomes active with no control focused focuses the first
-      // control of its tab order that can take the focus.
-      if (focusWidget() == nullptr) FocusFirstControl();
       break;
     default:
       break;

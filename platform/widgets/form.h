@@ -71,7 +71,6 @@ class TForm : public QWidget {
   void CreateControls(const ComponentDescription& description);
   void ApplyLayout(int pixels_per_inch);
   void FitOuterSizeToFrame();
-  void FocusFirstControl();
 
   TApplication& application_;
   QRect designed_bounds_;  // outer bounds on the screen
@@ -85,7 +84,6 @@ class TForm : public QWidget {
   THandlerTable handlers_;
   THandler close_command_;
   std::vector<std::unique_ptr<TControl>> controls_;
-  std::vector<TControl*> tab_order_;  // the edit boxes and buttons, in tab order
 };
 
 }  // namespace platform
