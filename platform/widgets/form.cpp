@@ -115,8 +115,9 @@ void TForm::CreateControls(const ComponentDescription& description) {
 // 96 logical pixels per inch, and this rule changes nothing. The rule acts where Qt
 // reports another logical density without scaling (QT_FONT_DPI, or its scaling turned
 // off): the window font grows with the density first; then, if a line of that font is
-// not as high as the design's, every position, size and font is scaled by the ratio
-// of the two line heights.
+// not as high as the design's, every position and size, and every font that a control
+// has of its own, is scaled by the ratio of the two line heights. The window font,
+// and the controls that use it, keep the height it has grown to.
 void TForm::ApplyLayout(int pixels_per_inch) {
   TFont window_font = font_;
   if (pixels_per_inch != designed_pixels_per_inch_) {
