@@ -36,8 +36,8 @@ class FormAccessible : public QAccessibleWidget {
   }
 
  private:
-  // None once the QWidget part of the form is being destroyed, when its TForm part,
-  // the controls among it, has gone: QWidget's destructor still closes the window.
+  // None once the form's QWidget part is being destroyed: its TForm part, and the
+  // controls with it, have gone by then, and QWidget's destructor still closes it.
   std::vector<QWidget*> Children() const { return isValid() ? form_->ReadableControls() : std::vector<QWidget*>{}; }
 
   TForm* form_;
