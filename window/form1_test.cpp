@@ -18,6 +18,7 @@
 #include "testing/fifo.h"
 #include "testing/open_descriptor_count.h"
 #include "testing/paint_counter.h"
+#include "testing/qt_test_main.h"
 #include "testing/run_endings.h"
 #include "testing/standard_input.h"
 #include "testing/temp_folder.h"
@@ -326,12 +327,8 @@ class Form1Test : public QObject {
   int exits_ = 0;  // runs of the exit command
 };
 
-}  // namespace window
+ZENTRAVO_QT_TEST(Form1Test);
 
-int main(int argc, char** argv) {
-  platform::TApplication application(argc, argv);
-  window::Form1Test test(application);
-  return QTest::qExec(&test, argc, argv);
-}
+}  // namespace window
 
 #include "form1_test.moc"

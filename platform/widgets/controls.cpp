@@ -9,7 +9,6 @@
 #include <map>
 
 #include "platform/widgets/application.h"
-#include "platform/widgets/form.h"
 #include "platform/widgets/property_readers.h"
 #include "platform/widgets/text.h"
 
@@ -49,42 +48,46 @@ double ContrastRatio(const QColor& a, const QColor& b) {
 constexpr double kLeastReadableContrast = 1.5;
 
 template <typename Control>
-std::unique_ptr<TControl> Create(TForm& form, const QString& name) {
-  return std::make_unique<Control>(form, name);
+std::unique_ptr<TControl> Create(const ComponentDescription& description, const TFormContext& form) {
+  auto control = std::make_unique<Control>(form, description.name);
+  Control::Properties().SetAll(*control, description);
+  return control;
+}
+
+// The handler that `value` names among `handlers`.
+THandler ReadHandler(const PropertyValue& value, const THandlerTable& handlers) {
+  const QString& name = value.AsIdentifier();
+  if (const auto found = handlers.find(name); found != handlers.end()) return found->second;
+  FailAtLine(value.line, "unknown handler " + name);
 }
 
 }  // namespace
 
-TControl::TControl(TForm& form, const QString& name, QWidget* widget) : form_(form), name_(name), widget_(widget) {
+TControl::TControl(const TFormContext& form, const QString& name, QWidget* widget)
+    : form_(form), name_(name), widget_(widget) {
   widget_->setObjectName(name);
 }
 
-bool TControl::SetProperty(const Property& property) {
-  const QString& name = property.name;
-  const PropertyValue& value = property.value;
-  if (SetBoundsProperty(designed_bounds_, name, value)) return true;
-  if (name == "Color") {
-    color_ = ReadColor(value);
-  } else if (name == "Cursor") {
-    widget_->setCursor(ToQCursor(ReadCursor(value)));
-  } else if (name == "TabOrder" && IsInTabOrder()) {
-    tab_order_ = value.AsInteger();
-  } else if (name == "AccessibleName") {
-    widget_->setAccessibleName(value.AsString());
-  } else if (name.startsWith("Font.")) {
-    if (!font_) font_ = form_.Font();  // a font of its own starts as a copy of the form's
-    return SetFontProperty(*font_, name.mid(5), value);
-  } else {
-    return false;
-  }
-  return true;
+const PropertyTable<TControl>& TControl::Properties() {
+  static const PropertyTable<TControl> table = PropertyTable<TControl>{
+      {"Cursor", ReadCursor, [](TControl& control, Qt::CursorShape shape) { control.widget_->setCursor(shape); }},
+      {"AccessibleName", &PropertyValue::AsString,
+       [](TControl& control, const QString& name) { control.widget_->setAccessibleName(name); }},
+  }.With(BoundsProperties(), &TControl::designed_bounds_).With(FontProperties(), &TControl::OwnFont, "Font.");
+  return table;
+}
+
+TFont& TControl::OwnFont() {
+  if (!font_) font_ = form_.font;
+  return *font_;
 }
 
 void TControl::ApplyLayout(const TFont&, int numerator, int denominator) {
   widget_->setGeometry(Scaled(designed_bounds_, numerator, denominator));
 }
 
-TLabel::TLabel(TForm& form, const QString& name) : TControl(form, name, new QLabel(&form)), label_(static_cast<QLabel*>(&Widget())) {
+TLabel::TLabel(const TFormContext& form, const QString& name)
+    : TControl(form, name, new QLabel(&form.widget)), label_(static_cast<QLabel*>(&Widget())) {
   label_->setTextFormat(Qt::PlainText);
   label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label_->setMargin(0);
@@ -92,18 +95,18 @@ TLabel::TLabel(TForm& form, const QString& name) : TControl(form, name, new QLab
   label_->setAutoFillBackground(true);
 }
 
-bool TLabel::SetProperty(const Property& property) {
-  if (property.name == "Caption") {
-    label_->setText(property.value.AsString());
-    return true;
-  }
-  return TControl::SetProperty(property);
+const PropertyTable<TLabel>& TLabel::Properties() {
+  static const PropertyTable<TLabel> table = PropertyTable<TLabel>{
+      {"Caption", &PropertyValue::AsString, [](TLabel& label, const QString& caption) { label.label_->setText(caption); }},
+      {"Color", ReadColor, &TLabel::color_},
+  }.With(TControl::Properties());
+  return table;
 }
 
 void TLabel::ApplyLayout(const TFont& form_font, int numerator, int denominator) {
   ApplyFont(*label_, font_, form_font, numerator, denominator, QPalette::WindowText);
   QPalette palette = label_->palette();
-  palette.setColor(QPalette::Window, (color_ ? *color_ : form_.Color()).ToQColor());
+  palette.setColor(QPalette::Window, (color_ ? *color_ : form_.color).ToQColor());
   label_->setPalette(palette);
   readable_ = ContrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Window)) >= kLeastReadableContrast;
   // A label is as large as its caption in its font, wherever the design put it.
@@ -112,13 +115,22 @@ void TLabel::ApplyLayout(const TFont& form_font, int numerator, int denominator)
   label_->setGeometry(QRect(position, QSize(metrics.horizontalAdvance(label_->text()), metrics.height())));
 }
 
-TEdit::TEdit(TForm& form, const QString& name)
-    : TControl(form, name, new QLineEdit(&form)), line_edit_(static_cast<QLineEdit*>(&Widget())) {
+TEdit::TEdit(const TFormContext& form, const QString& name)
+    : TControl(form, name, new QLineEdit(&form.widget)), line_edit_(static_cast<QLineEdit*>(&Widget())) {
   line_edit_->setMaxLength(std::numeric_limits<int>::max());
   line_edit_->setValidator(new CodePageValidator(line_edit_));
   // The validator sees what is typed or pasted; a text set whole, as the accessibility
   // bus sets it, passes by it.
-  QObject::connect(line_edit_, &QLineEdit::textChanged, [this](const QString& characters) { HoldToCodePage(characters); });
+  QObject::connect(line_edit_, &QLineEdit::textChanged, line_edit_,
+                   [this](const QString& characters) { HoldToCodePage(characters); });
+}
+
+const PropertyTable<TEdit>& TEdit::Properties() {
+  static const PropertyTable<TEdit> table = PropertyTable<TEdit>{
+      {"Color", ReadColor, &TEdit::color_},
+      {"TabOrder", &PropertyValue::AsInteger, &TEdit::tab_order_},
+  }.With(TControl::Properties());
+  return table;
 }
 
 void TEdit::HoldToCodePage(const QString& characters) {
@@ -143,8 +155,8 @@ void TEdit::ApplyLayout(const TFont& form_font, int numerator, int denominator) 
   }
 }
 
-TButton::TButton(TForm& form, const QString& name)
-    : TControl(form, name, new QPushButton(&form)), button_(static_cast<QPushButton*>(&Widget())) {
+TButton::TButton(const TFormContext& form, const QString& name)
+    : TControl(form, name, new QPushButton(&form.widget)), button_(static_cast<QPushButton*>(&Widget())) {
   button_->setAutoDefault(false);
   button_->setDefault(false);
   // The button owns its rectangle, its corners filled with the form's colour, so that
@@ -152,22 +164,20 @@ TButton::TButton(TForm& form, const QString& name)
   // edit box that it overlaps, which would lay out its whole text again.
   button_->setBackgroundRole(QPalette::Window);
   button_->setAutoFillBackground(true);
-  QObject::connect(button_, &QPushButton::clicked, [this] {
-    if (on_click_) form_.Application().Dispatch(on_click_, this);
+  QObject::connect(button_, &QPushButton::clicked, button_, [this] {
+    if (on_click_) form_.application.Dispatch(on_click_, this);
   });
 }
 
-bool TButton::SetProperty(const Property& property) {
-  if (property.name == "Caption") {
-    button_->setText(property.value.AsString());
-  } else if (property.name == "OnClick") {
-    on_click_ = form_.FindHandler(property.value);
-  } else if (property.name == "Color") {
-    return false;  // a button is drawn in the style's colours, never in one of its own
-  } else {
-    return TControl::SetProperty(property);
-  }
-  return true;
+const PropertyTable<TButton>& TButton::Properties() {
+  static const PropertyTable<TButton> table = PropertyTable<TButton>{
+      {"Caption", &PropertyValue::AsString,
+       [](TButton& button, const QString& caption) { button.button_->setText(caption); }},
+      {"OnClick",
+       [](TButton& button, const PropertyValue& value) { button.on_click_ = ReadHandler(value, button.form_.handlers); }},
+      {"TabOrder", &PropertyValue::AsInteger, &TButton::tab_order_},
+  }.With(TControl::Properties());
+  return table;
 }
 
 void TButton::ApplyLayout(const TFont& form_font, int numerator, int denominator) {
@@ -175,15 +185,16 @@ void TButton::ApplyLayout(const TFont& form_font, int numerator, int denominator
   ApplyFont(*button_, font_, form_font, numerator, denominator, QPalette::ButtonText);
 }
 
-std::unique_ptr<TControl> CreateControl(const QString& class_name, TForm& form, const QString& name) {
-  using Factory = std::unique_ptr<TControl> (*)(TForm&, const QString&);
+std::unique_ptr<TControl> CreateControl(const ComponentDescription& description, const TFormContext& form) {
+  using Factory = std::unique_ptr<TControl> (*)(const ComponentDescription&, const TFormContext&);
   static const std::map<QString, Factory> classes = {
       {"TLabel", &Create<TLabel>},
       {"TEdit", &Create<TEdit>},
       {"TButton", &Create<TButton>},
   };
-  const auto found = classes.find(class_name);
-  return found == classes.end() ? nullptr : found->second(form, name);
+  const auto found = classes.find(description.class_name);
+  if (found == classes.end()) FailAtLine(description.line, "unknown class " + description.class_name);
+  return found->second(description, form);
 }
 
 }  // namespace platform

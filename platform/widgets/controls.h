@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,27 +18,45 @@
 
 namespace platform {
 
+class TApplication;
 class TControl;
-class TForm;
+template <typename Target>
+class PropertyTable;
 
 // An event handler, such as a button's OnClick; `sender` is the control it came from.
 using THandler = std::function<void(TControl* sender)>;
 
+// The handlers that a form's description may name, by name.
+using THandlerTable = std::map<QString, THandler>;
+
+// What a control takes from the form that makes it, once, as it is made: the widget
+// it lies on, where its events are dispatched, the font and colour that its own
+// start from or fall back on, and the handlers that its events may name.
+struct TFormContext {
+  QWidget& widget;
+  TApplication& application;
+  TFont font;
+  TColor color;
+  const THandlerTable& handlers;
+};
+
 // A control of a form, made from its stored description. It keeps the designed
 // position, size and font and lays out its Qt widget from them, scaled for the
-// screen. The widget belongs to the form's widget; this object only steers it.
+// screen. The widget belongs to the form's widget; this object only steers it. The
+// form deletes the widget first; every connection to the widget's signals has the
+// widget as its context, so none reaches this object once the widget has gone.
 class TControl {
  public:
   TControl(const TControl&) = delete;
   TControl& operator=(const TControl&) = delete;
   virtual ~TControl() = default;
 
+  // What every control takes: Left, Top, Width, Height, Cursor, AccessibleName and
+  // the Font's Name, Height, Color and Style.
+  static const PropertyTable<TControl>& Properties();
+
   const QString& Name() const { return name_; }
   QWidget& Widget() const { return *widget_; }
-
-  // Sets one property of a stored description; false when the class has none of
-  // that name. Throws Exception for a value it cannot take.
-  virtual bool SetProperty(const Property& property);
 
   // Places the widget at its designed bounds, with every position, size and own
   // font scaled by `numerator` / `denominator`; `form_font` stands where the
@@ -54,26 +73,31 @@ class TControl {
   int TabOrder() const { return tab_order_; }
 
  protected:
-  TControl(TForm& form, const QString& name, QWidget* widget);
+  TControl(const TFormContext& form, const QString& name, QWidget* widget);
 
-  TForm& form_;
+  // The font of the control's own, which starts as a copy of the form's.
+  TFont& OwnFont();
+
+  const TFormContext form_;
   QRect designed_bounds_;
   std::optional<TColor> color_;  // none: the form's colour, or the widget's default
   std::optional<TFont> font_;    // none: the form's font
+  int tab_order_ = -1;
 
  private:
   QString name_;
   QWidget* widget_;
-  int tab_order_ = -1;
 };
 
 // A one-line caption, drawn opaque in its colour, as large as its caption in its
 // font: the Width and Height of its description are read and not applied.
 class TLabel : public TControl {
  public:
-  TLabel(TForm& form, const QString& name);
+  TLabel(const TFormContext& form, const QString& name);
 
-  bool SetProperty(const Property& property) override;
+  // A control's properties, and Caption and Color.
+  static const PropertyTable<TLabel>& Properties();
+
   void ApplyLayout(const TFont& form_font, int numerator, int denominator) override;
   bool IsInTabOrder() const override { return false; }
   // False when its caption is drawn too faintly against its colour to be read.
@@ -88,7 +112,10 @@ class TLabel : public TControl {
 // way in (typing, pasting, a program on the accessibility bus) holds to the code page.
 class TEdit : public TControl {
  public:
-  TEdit(TForm& form, const QString& name);
+  TEdit(const TFormContext& form, const QString& name);
+
+  // A control's properties, and Color (the box's background) and TabOrder.
+  static const PropertyTable<TEdit>& Properties();
 
   // The codes of the box's characters.
   std::string Text() const;
@@ -107,9 +134,12 @@ class TEdit : public TControl {
 // A push button; never the default button, so Enter and Escape do not press it.
 class TButton : public TControl {
  public:
-  TButton(TForm& form, const QString& name);
+  TButton(const TFormContext& form, const QString& name);
 
-  bool SetProperty(const Property& property) override;
+  // A control's properties, and Caption, OnClick and TabOrder; no Color, as a button
+  // is drawn in the style's colours, never in one of its own.
+  static const PropertyTable<TButton>& Properties();
+
   void ApplyLayout(const TFont& form_font, int numerator, int denominator) override;
   QPushButton& PushButton() const { return *button_; }
 
@@ -118,8 +148,9 @@ class TButton : public TControl {
   THandler on_click_;
 };
 
-// Makes the control of class `class_name` ("TLabel", "TEdit", "TButton"), or
-// nothing when no class of that name is registered.
-std::unique_ptr<TControl> CreateControl(const QString& class_name, TForm& form, const QString& name);
+// Makes the control that `description` describes, of class TLabel, TEdit or TButton,
+// on `form`, with its properties set. Throws Exception naming the line of an unknown
+// class or of a property that its class does not take.
+std::unique_ptr<TControl> CreateControl(const ComponentDescription& description, const TFormContext& form);
 
 }  // namespace platform

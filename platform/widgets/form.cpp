@@ -7,6 +7,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/widgets/application.h"
 #include "platform/widgets/property_readers.h"
@@ -14,38 +15,31 @@
 namespace platform {
 namespace {
 
-// Sets each property of `component` with `set_property`, which is false for a
-// property that the component's class does not use.
-template <typename SetProperty>
-void SetProperties(const ComponentDescription& component, SetProperty set_property) {
-  for (const Property& property : component.properties) {
-    if (!set_property(property)) {
-      FailAtLine(property.value.line, component.class_name + " has no property " + property.name);
-    }
-  }
-}
-
 // A form as a screen reader sees it: a frame named by its caption, holding the
 // controls that can be read. Qt would show a bare widget as a filler.
 class FormAccessible : public QAccessibleWidget {
  public:
   explicit FormAccessible(TForm* form) : QAccessibleWidget(form, QAccessible::Window), form_(form) {}
 
-  int childCount() const override { return static_cast<int>(form_->ReadableControls().size()); }
+  int childCount() const override { return static_cast<int>(Children().size()); }
 
   QAccessibleInterface* child(int index) const override {
-    const std::vector<QWidget*> children = form_->ReadableControls();
+    const std::vector<QWidget*> children = Children();
     if (index < 0 || index >= static_cast<int>(children.size())) return nullptr;
     return QAccessible::queryAccessibleInterface(children[static_cast<std::size_t>(index)]);
   }
 
   int indexOfChild(const QAccessibleInterface* child) const override {
-    const std::vector<QWidget*> children = form_->ReadableControls();
+    const std::vector<QWidget*> children = Children();
     const auto found = std::find(children.begin(), children.end(), child ? child->object() : nullptr);
     return found == children.end() ? -1 : static_cast<int>(found - children.begin());
   }
 
  private:
+  // None once the form's QWidget part is being destroyed: its TForm part, and the
+  // controls with it, have gone by then, and QWidget's destructor still closes it.
+  std::vector<QWidget*> Children() const { return isValid() ? form_->ReadableControls() : std::vector<QWidget*>{}; }
+
   TForm* form_;
 };
 
@@ -69,15 +63,16 @@ std::vector<QWidget*> TForm::ReadableControls() const {
   return readable;
 }
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+  // The child widgets go here, while this is still a TForm, rather than in QWidget's
+  // destructor after every member has gone: what their going reaches, such as the
+  // form's accessible interface, finds live members. The controls are taken out
+  // first, so that nobody is handed a widget that is being deleted, and go last.
+  const std::vector<std::unique_ptr<TControl>> controls = std::exchange(controls_, {});
+  while (!children().isEmpty()) delete children().constFirst();
+}
 
 void TForm::RegisterHandler(const QString& name, THandler handler) { handlers_[name] = std::move(handler); }
-
-THandler TForm::FindHandler(const PropertyValue& name) const {
-  const QString& handler = name.AsIdentifier();
-  if (const auto found = handlers_.find(handler); found != handlers_.end()) return found->second;
-  FailAtLine(name.line, "unknown handler " + handler);
-}
 
 void TForm::ReadDescription(const QString& text, const QString& source, int pixels_per_inch) {
   try {
@@ -86,7 +81,7 @@ void TForm::ReadDescription(const QString& text, const QString& source, int pixe
       FailAtLine(description.line, "this describes a " + description.class_name + ", not a " + ClassName());
     }
     setObjectName(description.name);
-    SetProperties(description, [this](const Property& property) { return SetProperty(property); });
+    Properties().SetAll(*this, description);
     CreateControls(description);
   } catch (const Exception& failure) {
     throw Exception(source.toStdString() + ", " + failure.what());
@@ -95,33 +90,22 @@ void TForm::ReadDescription(const QString& text, const QString& source, int pixe
   ControlsCreated();
 }
 
-bool TForm::SetProperty(const Property& property) {
-  const QString& name = property.name;
-  const PropertyValue& value = property.value;
-  if (SetBoundsProperty(designed_bounds_, name, value)) return true;
-  if (name == "Caption") {
-    caption_ = value.AsString();
-  } else if (name == "Color") {
-    color_ = ReadColor(value);
-  } else if (name == "PixelsPerInch") {
-    designed_pixels_per_inch_ = value.AsInteger();
-  } else if (name == "TextHeight") {
-    designed_text_height_ = value.AsInteger();
-  } else if (name.startsWith("Font.")) {
-    return SetFontProperty(font_, name.mid(5), value);
-  } else {
-    return false;
-  }
-  return true;
+const PropertyTable<TForm>& TForm::Properties() {
+  static const PropertyTable<TForm> table = PropertyTable<TForm>{
+      {"Caption", &PropertyValue::AsString, &TForm::caption_},
+      {"Color", ReadColor, &TForm::color_},
+      {"PixelsPerInch", &PropertyValue::AsInteger, &TForm::designed_pixels_per_inch_},
+      {"TextHeight", &PropertyValue::AsInteger, &TForm::designed_text_height_},
+  }.With(BoundsProperties(), &TForm::designed_bounds_).With(FontProperties(), &TForm::font_, "Font.");
+  return table;
 }
 
 void TForm::CreateControls(const ComponentDescription& description) {
+  // The form's own properties are all set by now, before any control is made.
+  const TFormContext context{*this, application_, font_, color_, handlers_};
   for (const ComponentDescription& child : description.children) {
     if (!child.children.empty()) FailAtLine(child.line, child.name + " cannot hold controls");
-    std::unique_ptr<TControl> control = CreateControl(child.class_name, *this, child.name);
-    if (!control) FailAtLine(child.line, "unknown class " + child.class_name);
-    SetProperties(child, [&control](const Property& property) { return control->SetProperty(property); });
-    controls_.push_back(std::move(control));
+    controls_.push_back(CreateControl(child, context));
   }
 }
 
@@ -131,8 +115,9 @@ void TForm::CreateControls(const ComponentDescription& description) {
 // 96 logical pixels per inch, and this rule changes nothing. The rule acts where Qt
 // reports another logical density without scaling (QT_FONT_DPI, or its scaling turned
 // off): the window font grows with the density first; then, if a line of that font is
-// not as high as the design's, every position, size and font is scaled by the ratio
-// of the two line heights.
+// not as high as the design's, every position and size, and every font that a control
+// has of its own, is scaled by the ratio of the two line heights. The window font,
+// and the controls that use it, keep the height it has grown to.
 void TForm::ApplyLayout(int pixels_per_inch) {
   TFont window_font = font_;
   if (pixels_per_inch != designed_pixels_per_inch_) {
@@ -154,16 +139,18 @@ void TForm::ApplyLayout(int pixels_per_inch) {
   for (const auto& control : controls_) control->ApplyLayout(window_font, numerator, denominator);
 
   // Edit boxes and buttons lie above every label, in creation order among themselves.
-  tab_order_.clear();
+  // Chained in their tab order, they also take the focus in it: Qt gives a window that
+  // becomes active with nothing focused to the first of its chain that takes it.
+  std::vector<TControl*> tab_order;
   for (const auto& control : controls_) {
     if (!control->IsInTabOrder()) continue;
     control->Widget().raise();
-    tab_order_.push_back(control.get());
+    tab_order.push_back(control.get());
   }
-  std::stable_sort(tab_order_.begin(), tab_order_.end(),
+  std::stable_sort(tab_order.begin(), tab_order.end(),
                    [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
-  for (std::size_t i = 1; i < tab_order_.size(); ++i) {
-    QWidget::setTabOrder(&tab_order_[i - 1]->Widget(), &tab_order_[i]->Widget());
+  for (std::size_t i = 1; i < tab_order.size(); ++i) {
+    QWidget::setTabOrder(&tab_order[i - 1]->Widget(), &tab_order[i]->Widget());
   }
 
   outer_size_ = QSize(ScaleRounded(designed_bounds_.width(), numerator, denominator),
@@ -182,27 +169,12 @@ void TForm::FitOuterSizeToFrame() {
   resize(outer_size_ - frame);
 }
 
-void TForm::FocusFirstControl() {
-  for (TControl* control : tab_order_) {
-    QWidget& widget = control->Widget();
-    if (widget.isEnabled() && widget.isVisible() && (widget.focusPolicy() & Qt::TabFocus)) {
-      widget.setFocus(Qt::ActiveWindowFocusReason);
-      return;
-    }
-  }
-}
-
 bool TForm::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
       FitOuterSizeToFrame();
-      break;
-    case QEvent::WindowActivate:
-      // A window that becomes active with no control focused focuses the first
-      // control of its tab order that can take the focus.
-      if (focusWidget() == nullptr) FocusFirstControl();
       break;
     default:
       break;

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -44,13 +43,6 @@ class TForm : public QWidget {
     throw Exception(("The window has no control " + name).toStdString());
   }
 
-  // The handler that a description names, from the form's table. Throws Exception.
-  THandler FindHandler(const PropertyValue& name) const;
-
-  TApplication& Application() const { return application_; }
-  const TFont& Font() const { return font_; }
-  const TColor& Color() const { return color_; }
-
   // The window's size, frame included, as laid out for the screen.
   QSize OuterSize() const { return outer_size_; }
 
@@ -72,25 +64,26 @@ class TForm : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  bool SetProperty(const Property& property);
+  // What a form takes: Left, Top, Width, Height, Caption, Color, PixelsPerInch,
+  // TextHeight and the Font's Name, Height, Color and Style.
+  static const PropertyTable<TForm>& Properties();
+
   void CreateControls(const ComponentDescription& description);
   void ApplyLayout(int pixels_per_inch);
   void FitOuterSizeToFrame();
-  void FocusFirstControl();
 
   TApplication& application_;
   QRect designed_bounds_;  // outer bounds on the screen
   QString caption_;
-  TColor color_ = clWindowText;
+  TColor color_ = TColor::WindowText();
   TFont font_;
   int designed_pixels_per_inch_ = 96;
   int designed_text_height_ = 0;
   QSize outer_size_;
   bool frame_fitted_ = false;
-  std::map<QString, THandler> handlers_;
+  THandlerTable handlers_;
   THandler close_command_;
   std::vector<std::unique_ptr<TControl>> controls_;
-  std::vector<TControl*> tab_order_;  // the edit boxes and buttons, in tab order
 };
 
 }  // namespace platform

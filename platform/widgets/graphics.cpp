@@ -12,15 +12,6 @@ QColor TColor::ToQColor() const {
   return window_text ? QGuiApplication::palette().color(QPalette::WindowText) : QColor(rgb);
 }
 
-QCursor ToQCursor(TCursor cursor) {
-  switch (cursor) {
-    case crHelp: return QCursor(Qt::WhatsThisCursor);
-    case crHSplit: return QCursor(Qt::SplitHCursor);
-    case crDefault: break;
-  }
-  return QCursor(Qt::ArrowCursor);
-}
-
 QFont TFont::ToQFont(int numerator, int denominator) const {
   QFont font;
   // Asked for a face that is not installed, Qt first looks for it in vain and has the
@@ -31,10 +22,10 @@ QFont TFont::ToQFont(int numerator, int denominator) const {
   font.setStyleHint(QFont::SansSerif);
   // Descriptions give character heights as negative numbers; the sign is not needed.
   font.setPixelSize(std::max(1, ScaleRounded(std::abs(height), numerator, denominator)));
-  font.setBold(bold);
-  font.setItalic(italic);
-  font.setUnderline(underline);
-  font.setStrikeOut(strike_out);
+  font.setBold(style.bold);
+  font.setItalic(style.italic);
+  font.setUnderline(style.underline);
+  font.setStrikeOut(style.strike_out);
   return font;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QCursor>
 #include <QFont>
 #include <QString>
 
@@ -12,33 +11,27 @@ struct TColor {
   QRgb rgb = 0;
   bool window_text = false;
 
+  static constexpr TColor Rgb(int red, int green, int blue) { return {qRgb(red, green, blue), false}; }
+  static constexpr TColor WindowText() { return {0, true}; }
+
   QColor ToQColor() const;
 };
 
-inline constexpr TColor clNavy{qRgb(0, 0, 128)};
-inline constexpr TColor clLime{qRgb(0, 255, 0)};
-inline constexpr TColor clRed{qRgb(255, 0, 0)};
-inline constexpr TColor clYellow{qRgb(255, 255, 0)};
-inline constexpr TColor clBlack{qRgb(0, 0, 0)};
-inline constexpr TColor clWindowText{0, true};
-
-// Mouse pointers: the help pointer (an arrow with a question mark) and the
-// horizontal-split pointer (two bars with arrows to the left and right).
-enum class TCursor { crDefault, crHelp, crHSplit };
-using enum TCursor;
-
-QCursor ToQCursor(TCursor cursor);
+// The style of a font, as a set such as [bold, underline] names it.
+struct TFontStyle {
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strike_out = false;
+};
 
 // A font as a stored description gives it: a face, a height in the convention where
 // a negative height is the character height in pixels, a colour and a style.
 struct TFont {
   QString name;
   int height = 0;
-  TColor color = clWindowText;
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strike_out = false;
+  TColor color = TColor::WindowText();
+  TFontStyle style{};
 
   // The Qt font, with the height multiplied by `numerator` / `denominator`.
   QFont ToQFont(int numerator = 1, int denominator = 1) const;

@@ -1,67 +1,80 @@
 #include "platform/widgets/property_readers.h"
 
-#include <map>
+#include <algorithm>
+#include <iterator>
 
 namespace platform {
-TColor ReadColor(const PropertyValue& value) {
-  static const std::map<QString, TColor> colors = {
-      {"clNavy", clNavy},   {"clLime", clLime},   {"clRed", clRed},
-      {"clYellow", clYellow}, {"clBlack", clBlack}, {"clWindowText", clWindowText},
+namespace {
+
+// The names that a description gives to colours, pointers and font styles, each
+// beside what it stands for.
+template <typename Meaning>
+struct Named {
+  const char* name;
+  Meaning meaning;
+};
+
+constexpr Named<TColor> kColors[] = {
+    {"clNavy", TColor::Rgb(0, 0, 128)},   {"clLime", TColor::Rgb(0, 255, 0)}, {"clRed", TColor::Rgb(255, 0, 0)},
+    {"clYellow", TColor::Rgb(255, 255, 0)}, {"clBlack", TColor::Rgb(0, 0, 0)}, {"clWindowText", TColor::WindowText()},
+};
+
+// crHelp is the help pointer, an arrow with a question mark; crHSplit the horizontal
+// split, two bars with arrows to the left and right.
+constexpr Named<Qt::CursorShape> kCursors[] = {
+    {"crDefault", Qt::ArrowCursor},
+    {"crHelp", Qt::WhatsThisCursor},
+    {"crHSplit", Qt::SplitHCursor},
+};
+
+constexpr Named<bool TFontStyle::*> kFontStyles[] = {
+    {"bold", &TFontStyle::bold},
+    {"italic", &TFontStyle::italic},
+    {"underline", &TFontStyle::underline},
+    {"strikeOut", &TFontStyle::strike_out},
+};
+
+// The meaning of `name` in `table`; a name it lacks fails on `line` as an unknown `kind`.
+template <typename Meaning, std::size_t size>
+Meaning Find(const Named<Meaning> (&table)[size], const QString& name, int line, const char* kind) {
+  const auto found = std::find_if(std::begin(table), std::end(table),
+                                  [&name](const Named<Meaning>& entry) { return name == QLatin1String(entry.name); });
+  if (found == std::end(table)) FailAtLine(line, QStringLiteral("unknown %1 %2").arg(kind, name));
+  return found->meaning;
+}
+
+}  // namespace
+
+TColor ReadColor(const PropertyValue& value) { return Find(kColors, value.AsIdentifier(), value.line, "colour"); }
+
+Qt::CursorShape ReadCursor(const PropertyValue& value) {
+  return Find(kCursors, value.AsIdentifier(), value.line, "pointer");
+}
+
+TFontStyle ReadFontStyle(const PropertyValue& value) {
+  TFontStyle style;  // what the set does not name is off
+  for (const QString& name : value.AsSet()) style.*Find(kFontStyles, name, value.line, "font style") = true;
+  return style;
+}
+
+const PropertyTable<QRect>& BoundsProperties() {
+  static const PropertyTable<QRect> table = {
+      {"Left", &PropertyValue::AsInteger, &QRect::moveLeft},
+      {"Top", &PropertyValue::AsInteger, &QRect::moveTop},
+      {"Width", &PropertyValue::AsInteger, &QRect::setWidth},
+      {"Height", &PropertyValue::AsInteger, &QRect::setHeight},
   };
-  const auto found = colors.find(value.AsIdentifier());
-  if (found == colors.end()) FailAtLine(value.line, "unknown colour " + value.text);
-  return found->second;
+  return table;
 }
 
-TCursor ReadCursor(const PropertyValue& value) {
-  const QString& name = value.AsIdentifier();
-  if (name == "crDefault") return crDefault;
-  if (name == "crHelp") return crHelp;
-  if (name == "crHSplit") return crHSplit;
-  FailAtLine(value.line, "unknown pointer " + name);
-}
-
-bool SetBoundsProperty(QRect& bounds, const QString& name, const PropertyValue& value) {
-  if (name == "Left") {
-    bounds.moveLeft(value.AsInteger());
-  } else if (name == "Top") {
-    bounds.moveTop(value.AsInteger());
-  } else if (name == "Width") {
-    bounds.setWidth(value.AsInteger());
-  } else if (name == "Height") {
-    bounds.setHeight(value.AsInteger());
-  } else {
-    return false;
-  }
-  return true;
-}
-
-bool SetFontProperty(TFont& font, const QString& name, const PropertyValue& value) {
-  if (name == "Name") {
-    font.name = value.AsString();
-  } else if (name == "Height") {
-    font.height = value.AsInteger();
-  } else if (name == "Color") {
-    font.color = ReadColor(value);
-  } else if (name == "Style") {
-    font.bold = font.italic = font.underline = font.strike_out = false;
-    for (const QString& style : value.AsSet()) {
-      if (style == "bold") {
-        font.bold = true;
-      } else if (style == "italic") {
-        font.italic = true;
-      } else if (style == "underline") {
-        font.underline = true;
-      } else if (style == "strikeOut") {
-        font.strike_out = true;
-      } else {
-        FailAtLine(value.line, "unknown font style " + style);
-      }
-    }
-  } else {
-    return false;
-  }
-  return true;
+const PropertyTable<TFont>& FontProperties() {
+  static const PropertyTable<TFont> table = {
+      {"Name", &PropertyValue::AsString, &TFont::name},
+      {"Height", &PropertyValue::AsInteger, &TFont::height},
+      {"Color", ReadColor, &TFont::color},
+      {"Style", ReadFontStyle, &TFont::style},
+  };
+  return table;
 }
 
 }  // namespace platform
