@@ -83,6 +83,13 @@ session_start_x_server() {
   export QT_QPA_PLATFORM=xcb
 }
 
+# A colour scheme, given to Qt as a KDE desktop gives it: the kdeglobals $1 in the home.
+session_give_kde_scheme() {
+  export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
+  mkdir -p "$HOME/.config"
+  cp "$1" "$HOME/.config/kdeglobals"
+}
+
 # A window manager that draws frames and reports them (_NET_FRAME_EXTENTS).
 session_start_window_manager() {
   session_spawn openbox --config-file /dev/null >/dev/null 2>&1

@@ -6,8 +6,15 @@
   screen.py colours X,Y ...  the colour of each point, one "R G B" a line
   screen.py doubled X Y W H  whether that rectangle is made of 2 x 2 blocks of one colour,
                              as a picture drawn small and then enlarged is
+  screen.py contrast X Y W H  the contrast of that rectangle's text with its background: in
+                             the row where it is highest, the ratio, the background (the
+                             row's commonest colour) and the colour that stands out from it
+                             most, as "RATIO R,G,B R,G,B"
+  screen.py digest X Y W H   a digest of that rectangle's pixels, to compare two pictures
   screen.py png FILE         the screen as a PNG picture, for a failure's report
 """
+import collections
+import hashlib
 import struct
 import subprocess
 import sys
@@ -64,6 +71,25 @@ class Screen:
         return all(self.colour(x, y) == self.colour(x - x % 2, y - y % 2)
                    for y in range(top, top + height) for x in range(left, left + width))
 
+    def region(self, left, top, width, height):
+        return [self.colour(x, y) for y in range(top, top + height) for x in range(left, left + width)]
+
+    def contrast(self, left, top, width, height):
+        # Row by row, as a button's face is shaded from top to bottom: the commonest
+        # colour of a row is what lies behind the strokes that cross it.
+        best = None
+        for y in range(top, top + height):
+            pixels = self.region(left, y, width, 1)
+            background = collections.Counter(pixels).most_common(1)[0][0]
+            text = max(set(pixels), key=lambda colour: contrast_ratio(colour, background))
+            found = contrast_ratio(text, background), background, text
+            best = found if best is None or found[0] > best[0] else best
+        return best
+
+    def digest(self, left, top, width, height):
+        return hashlib.sha256(bytes(channel for pixel in self.region(left, top, width, height)
+                                    for channel in pixel)).hexdigest()
+
     def _find(self, row, wanted, start, step):
         # A pixel's three colour bytes, at a pixel boundary.
         finder = row.find if step > 0 else row.rfind
@@ -91,6 +117,16 @@ class Screen:
                       + chunk(b"IEND", b""))
 
 
+def contrast_ratio(a, b):
+    """The contrast of two colours by their relative luminance, as the web's accessibility
+    guidelines measure it: 1 (the same) to 21 (black on white)."""
+    def luminance(colour):
+        linear = [c / 255 / 12.92 if c / 255 <= 0.04045 else ((c / 255 + 0.055) / 1.055) ** 2.4 for c in colour]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    lighter, darker = sorted((luminance(a), luminance(b)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
+
+
 def main(command, *arguments):
     screen = Screen()
     if command == "box":
@@ -108,6 +144,11 @@ def main(command, *arguments):
             print(*screen.colour(*map(int, point.split(","))))
     elif command == "doubled":
         raise SystemExit(0 if screen.doubled(*map(int, arguments)) else 1)
+    elif command == "contrast":
+        ratio, background, text = screen.contrast(*map(int, arguments))
+        print(f"{ratio:.2f}", ",".join(map(str, background)), ",".join(map(str, text)))
+    elif command == "digest":
+        print(screen.digest(*map(int, arguments)))
     elif command == "png":
         screen.png(arguments[0])
     else:

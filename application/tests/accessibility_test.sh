@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Starts the program on an X server with the accessibility bus running, and checks it
 # as a screen reader sees it (accessibility_test.py); "<-- Esci", pressed through the
-# bus, ends it with status 0.
-#   accessibility_test.sh PROGRAM
+# bus, ends it with status 0. With a KDE colour scheme from colour_schemes/, the same
+# holds under it: under Breeze Dark, the window-text caption "OUT" that OUTPUT paints
+# over shows the bottoms of its letters and is still not read.
+#   accessibility_test.sh PROGRAM [SCHEME]
 set -euo pipefail
-program=$(realpath "$1")
+program=$(realpath "$1") scheme=${2:-}
 here=$(realpath "$(dirname "$0")")
 # shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
 source "$here/../../testing/desktop_session.sh"
@@ -12,6 +14,7 @@ source "$here/../../testing/desktop_session.sh"
 key=$session_folder/key
 for _ in $(seq 10); do printf '\x05\x00\x00\x00'; done >"$key"
 
+[[ -z $scheme ]] || session_give_kde_scheme "$here/colour_schemes/$scheme.kdeglobals"
 session_start_x_server
 session_start_accessibility_bus
 session_start_program "$program"

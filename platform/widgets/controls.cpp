@@ -3,13 +3,12 @@
 #include <QFontMetrics>
 #include <QPalette>
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 #include <map>
 
 #include "platform/widgets/application.h"
 #include "platform/widgets/property_readers.h"
+#include "platform/widgets/readability.h"
 #include "platform/widgets/text.h"
 
 namespace platform {
@@ -29,23 +28,6 @@ void ApplyFont(QWidget& widget, const std::optional<TFont>& own_font, const TFon
   palette.setColor(text_role, font.color.ToQColor());
   widget.setPalette(palette);
 }
-
-// The contrast ratio of two colours by their relative luminance, from 1 (the same) to
-// 21 (black on white), as the accessibility guidelines of the web measure it.
-double ContrastRatio(const QColor& a, const QColor& b) {
-  const auto luminance = [](const QColor& colour) {
-    const auto linear = [](double channel) {
-      return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-  };
-  const double first = luminance(a), second = luminance(b);
-  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
-
-// Below this contrast a caption cannot be made out; the window's faintest readable
-// caption, red on lime, has 2.9.
-constexpr double kLeastReadableContrast = 1.5;
 
 template <typename Control>
 std::unique_ptr<TControl> Create(const ComponentDescription& description, const TFormContext& form) {
@@ -103,6 +85,8 @@ const PropertyTable<TLabel>& TLabel::Properties() {
   return table;
 }
 
+bool TLabel::IsReadable() const { return readable_ && UncoveredShareOfCaption(*label_) >= kLeastReadableShare; }
+
 void TLabel::ApplyLayout(const TFont& form_font, int numerator, int denominator) {
   ApplyFont(*label_, font_, form_font, numerator, denominator, QPalette::WindowText);
   QPalette palette = label_->palette();
@@ -152,6 +136,8 @@ void TEdit::ApplyLayout(const TFont& form_font, int numerator, int denominator) 
     QPalette palette = line_edit_->palette();
     palette.setColor(QPalette::Base, color_->ToQColor());
     line_edit_->setPalette(palette);
+  } else {
+    KeepTextReadable(*line_edit_, QPalette::Text, QPalette::Base);  // on the scheme's background
   }
 }
 
@@ -183,6 +169,7 @@ const PropertyTable<TButton>& TButton::Properties() {
 void TButton::ApplyLayout(const TFont& form_font, int numerator, int denominator) {
   TControl::ApplyLayout(form_font, numerator, denominator);
   ApplyFont(*button_, font_, form_font, numerator, denominator, QPalette::ButtonText);
+  KeepTextReadable(*button_, QPalette::ButtonText, QPalette::Button);
 }
 
 std::unique_ptr<TControl> CreateControl(const ComponentDescription& description, const TFormContext& form) {

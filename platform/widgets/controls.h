@@ -100,8 +100,9 @@ class TLabel : public TControl {
 
   void ApplyLayout(const TFont& form_font, int numerator, int denominator) override;
   bool IsInTabOrder() const override { return false; }
-  // False when its caption is drawn too faintly against its colour to be read.
-  bool IsReadable() const override { return readable_; }
+  // False when its caption is drawn too faintly against its colour to be read, or
+  // when the controls above it cover too much of it.
+  bool IsReadable() const override;
 
  private:
   QLabel* label_;
