@@ -12,6 +12,7 @@
 #include "platform/widgets/application.h"
 #include "platform/widgets/form.h"
 #include "platform/widgets/readability.h"
+#include "testing/qt_test_main.h"
 
 namespace platform {
 namespace {
@@ -282,12 +283,8 @@ class ReadabilityTest : public QObject {
   TApplication& application_;
 };
 
-}  // namespace platform
+ZENTRAVO_QT_TEST(ReadabilityTest);
 
-int main(int argc, char** argv) {
-  platform::TApplication application(argc, argv);
-  platform::ReadabilityTest test(application);
-  return QTest::qExec(&test, argc, argv);
-}
+}  // namespace platform
 
 #include "readability_test.moc"
