@@ -103,10 +103,15 @@ session_start_window_manager() {
 # the screen, and the compositor may have placed the window there.
 session_start_compositor() {
   local socket=zentravo-$$ config=$session_folder/weston.ini
-  printf '[input-method]\npath=\n' >"$config"
+  # No panel, and so no launcher that a stray click could open a terminal with.
+  printf '[input-method]\npath=\n[shell]\npanel-position=none\n' >"$config"
   session_spawn weston --backend=x11-backend.so --use-pixman --socket="$socket" --idle-time=0 --config="$config" \
     --width=1024 --height=768 >"$session_folder/weston.log" 2>&1
   session_poll 100 test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not start: $(cat "$session_folder/weston.log")"
+  # Weston follows the X pointer only from the moment it enters its window. The X
+  # server starts with the pointer already inside, so put it outside: the first move
+  # of a test then enters the window and is seen.
+  xdotool mousemove 1024 768  # the corner just outside its 1024 x 768 window
   export WAYLAND_DISPLAY=$socket
   export QT_QPA_PLATFORM=wayland
   # Under LeakSanitizer: Qt's Wayland plugin leaves what it holds to the end of the
