@@ -26,6 +26,7 @@ case $platform in
     # xdotool matches names without regard to case, so the main window matches too.
     error_boxes() { xdotool search --onlyvisible --name '^zentravo$' | grep -vx "$window"; }
     # Without a window manager, the key events go where the pointer is.
+    expect_error_box() { true; }
     point_at_error_box() {
       local box
       session_poll 100 eval 'box=$(error_boxes | head -n 1)' || fail "no error box"
@@ -43,7 +44,14 @@ case $platform in
       fail "the window did not appear: $(program_errors)"
     click() { xdotool mousemove $((left + $1)) $((top + $2)) sleep 0.1 click 1 sleep 0.2; }
     clipboard() { wl-paste --no-newline; }
-    point_at_error_box() { sleep 0.5; }  # the compositor gives the new box the keyboard
+    # The compositor gives the new box the keyboard, and the main window's title bar,
+    # which Qt draws, turns inactive or is covered by the box: its title changes.
+    title() { "$testing/screen.py" digest $((left + 250)) $((top - 24)) 150 16; }
+    expect_error_box() { active_title=$(title); }
+    point_at_error_box() {
+      session_poll 100 eval '[[ $(title) != "$active_title" ]]' || fail "no error box"
+      sleep 0.3
+    }
     error_box_closed() { true; }         # no way to list windows: the next run shows it
     ;;
   *) fail "unknown platform $platform" ;;
@@ -84,6 +92,7 @@ run D "$key"
 # Ctrl+C copies caption and text; the window answers again once it is closed. The
 # clipboard is read after OK, as reading it on Wayland takes the keyboard away.
 edit2 && type_text "abc"
+expect_error_box
 run C "$session_folder/missing"
 point_at_error_box
 xdotool key ctrl+c sleep 0.3 key Return sleep 0.5
