@@ -44,12 +44,14 @@ case $platform in
       fail "the window did not appear: $(program_errors)"
     click() { xdotool mousemove $((left + $1)) $((top + $2)) sleep 0.1 click 1 sleep 0.2; }
     clipboard() { wl-paste --no-newline; }
-    # The compositor gives the new box the keyboard, and the main window's title bar,
-    # which Qt draws, turns inactive or is covered by the box: its title changes.
-    title() { "$testing/screen.py" digest $((left + 250)) $((top - 24)) 150 16; }
-    expect_error_box() { active_title=$(title); }
+    # The compositor gives the new box the keyboard and places it where it likes:
+    # Weston puts it above the main window or over its title bar, which Qt draws and
+    # turns inactive. Either way the screen above the client area changes, which
+    # nothing else the test does can change.
+    above_client_area() { "$testing/screen.py" digest 0 0 1024 $((top - 2)); }
+    expect_error_box() { before_box=$(above_client_area); }
     point_at_error_box() {
-      session_poll 100 eval '[[ $(title) != "$active_title" ]]' || fail "no error box"
+      session_poll 100 eval '[[ $(above_client_area) != "$before_box" ]]' || fail "no error box"
       sleep 0.3
     }
     error_box_closed() { true; }         # no way to list windows: the next run shows it
