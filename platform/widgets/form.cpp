@@ -207,8 +207,13 @@ bool TForm::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
+      FitOuterSizeToFrame();
+      break;
     case QEvent::Show:
       FitOuterSizeToFrame();
+      // Qt 6.4 tells only a shown window that the application's palette has changed:
+      // one that changed while the form was hidden is caught up with here.
+      FollowDesktopScheme();
       break;
     default:
       if (IsSchemeChange(*event)) FollowDesktopScheme();
