@@ -12,6 +12,8 @@ here=$(realpath "$(dirname "$0")")
 source "$here/../../testing/desktop_session.sh"
 
 session_start_x_server
+# Every desktop has one: the window is activated, and its first edit box focused.
+session_start_window_manager
 
 # The standard error of $1 started with the environment $2 (words of NAME=VALUE), its
 # own folder, where Qt looks for plugins too, written as PROGRAM_FOLDER. A window
@@ -38,7 +40,10 @@ messages_of() {
   wait "$pid" || status=$?
   echo "status $status"
   local text
-  text=$(<"$log")
+  # Qt looks for accessibility plugins when it first describes a widget, at a moment
+  # that depends on how soon the click comes, in a plain Qt program as well: those
+  # two lines are left out.
+  text=$(grep -v '^qt.core.plugin.factoryloader: checking directory path ".*/accessible" \.\.\.$' "$log")
   printf '%s\n' "${text//"$(dirname "$started")"/PROGRAM_FOLDER}"
 }
 
