@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Switches the desktop's colour scheme while the program runs, as a desktop does, and
+# checks that the window is then what a fresh start under the new scheme shows: the
+# same picture, the same accessibility tree, every edit box's text and both captions
+# at 3 : 1 or more, and the window where it was. Texts are typed into every box first;
+# in one switch part of the output box's text is selected and the focus is in it.
+#   scheme_switch_test.sh PROGRAM MECHANISM
+# MECHANISM: kde, a kdeglobals rewritten as KConfig writes it (a new file renamed over
+# the old one) and then the desktop portal's SettingChanged signal, to which Qt's KDE
+# platform theme listens; or gtk, the GTK theme name that xsettingsd serves on X,
+# changed and then SIGHUP, to which Qt's gtk3 platform theme listens from Qt 6.8 on.
+# The text cursor is kept from blinking (KDE's CursorBlinkRate 0, GTK's
+# Net/CursorBlink 0): it then shows, or not, the same in every picture.
+set -euo pipefail
+program=$(realpath "$1") mechanism=$2
+here=$(realpath "$(dirname "$0")")
+testing=$here/../../testing
+# shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
+source "$testing/desktop_session.sh"
+# shellcheck source=main_window.sh
+source "$here/main_window.sh"
+
+qt_version=$(pkg-config --modversion Qt6Core)
+case $mechanism in
+  kde)
+    switches=("breeze breeze-dark" "breeze high-contrast" "breeze-dark breeze" "breeze breeze-dark selected")
+    ;;
+  gtk)
+    if [[ $(printf '%s\n' "$qt_version" 6.8 | sort -V | head -n 1) != 6.8 ]]; then
+      echo "SKIP: Qt $qt_version's gtk3 platform theme does not follow a GTK theme changed while a program runs"
+      exit 77
+    fi
+    dpkg-query -W -f='${Status}' qt6-gtk-platformtheme xsettingsd 2>/dev/null | grep -c 'install ok installed' |
+      grep -qx 2 || fail "needs qt6-gtk-platformtheme and xsettingsd"
+    switches=("Adwaita Adwaita-dark" "Adwaita-dark Adwaita" "Adwaita Adwaita-dark selected")
+    ;;
+  *) fail "unknown mechanism $mechanism" ;;
+esac
+
+# The scheme $1, given as the desktop gives it, before the program starts or while
+# it runs.
+kdeglobals=$HOME/.config/kdeglobals
+xsettings=$session_folder/xsettingsd.conf
+write_scheme() {
+  if [[ $mechanism == kde ]]; then
+    mkdir -p "$HOME/.config"
+    { cat "$here/colour_schemes/$1.kdeglobals"; printf '\n[KDE]\nCursorBlinkRate=0\n'; } >"$kdeglobals.new"
+    mv "$kdeglobals.new" "$kdeglobals"
+  else
+    printf 'Net/ThemeName "%s"\nNet/CursorBlink 0\n' "$1" >"$xsettings.new"
+    mv "$xsettings.new" "$xsettings"
+  fi
+}
+switch_scheme() {
+  write_scheme "$1"
+  if [[ $mechanism == kde ]]; then
+    local name
+    name=$(awk -F= '$1 == "ColorScheme" { print $2 }' "$kdeglobals")
+    dbus-send --session --type=signal /org/freedesktop/portal/desktop org.freedesktop.portal.Settings.SettingChanged \
+      string:org.kde.kdeglobals.General string:ColorScheme "variant:string:$name"
+  else
+    kill -HUP "$xsettingsd_pid"
+  fi
+}
+
+session_start_x_server
+session_start_window_manager
+session_start_accessibility_bus  # a session bus too, which carries the portal's signal
+if [[ $mechanism == kde ]]; then
+  export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
+else
+  export XDG_CURRENT_DESKTOP=GNOME QT_QPA_PLATFORMTHEME=gtk3
+  write_scheme Adwaita
+  session_spawn xsettingsd --config "$xsettings" >"$session_folder/xsettingsd.log" 2>&1
+  xsettingsd_pid=$!
+  sleep 0.5
+fi
+
+# Starts the program, types into every box, and with "selected" selects the last four
+# characters of the output box, leaving the focus there.
+start_and_type() {
+  session_start_program "$program"
+  window=$(session_wait_for_window '^ZENTRAVO$')
+  session_window_geometry "$window"
+  sleep 0.3
+  type_into_every_box
+  if [[ ${1:-} == selected ]]; then
+    click Edit3
+    xdotool key End shift+Left shift+Left shift+Left shift+Left
+    park_pointer
+  fi
+  sleep 0.5
+}
+end_program() {
+  kill -- "-$program_pid"
+  wait "$program_pid" 2>/dev/null || true
+}
+window_digest() { "$testing/screen.py" digest "$X" "$Y" "$WIDTH" "$HEIGHT"; }
+accessibility_tree() { /usr/bin/python3 "$here/accessibility_tree.py"; }
+at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= float('$2') else 1)"; }
+
+failures=0
+check() {
+  local message=$1
+  shift
+  if ! "$@"; then
+    echo "FAIL: $message"
+    failures=$((failures + 1))
+  fi
+}
+
+for switch in "${switches[@]}"; do
+  read -r from to selected <<<"$switch"
+  what="$from -> $to${selected:+, with a selection}"
+  # What a fresh start under the new scheme shows.
+  write_scheme "$to"
+  start_and_type "$selected"
+  fresh_picture=$(window_digest)
+  fresh_tree=$(accessibility_tree)
+  end_program
+
+  write_scheme "$from"
+  start_and_type "$selected"
+  place=$X,$Y
+  check "$what: the window looks the same under $from as under $to; the switch would show nothing" \
+    test "$(window_digest)" != "$fresh_picture"
+  switch_scheme "$to"
+  session_poll 50 eval 'test "$(window_digest)" = "$fresh_picture"' ||
+    check "$what: the window is not the picture of a fresh start under $to" false
+  session_window_geometry "$window"
+  check "$what: the window moved from $place to $X,$Y" test "$X,$Y" = "$place"
+  for control in Edit1 Edit2 Edit3 Edit4 Button1 Button2; do
+    read -r ratio background text < <(contrast_of "$control")
+    echo "$what: $control $text on $background, $ratio : 1"
+    check "$what: $control, $text on $background, is $ratio : 1" at_least "$ratio" 3
+  done
+  check "$what: a screen reader finds another window than at a fresh start" \
+    diff <(echo "$fresh_tree") <(accessibility_tree)
+  if ((failures > 0)); then
+    "$testing/screen.py" png "$(pwd)/scheme_switch_$mechanism.png"
+    fail "$failures checks after $what; the screen is in $(pwd)/scheme_switch_$mechanism.png"
+  fi
+  end_program
+done
+echo "scheme switch ($mechanism): ${#switches[@]} passed, 0 failed"
