@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the program prints while Qt starts is what Qt prints for a plain Qt program
 # (bare_qt_program.cpp), line for line: the plugin lines that QT_DEBUG_PLUGINS asks
-# for, and the warnings of a start that succeeds. Where the platform cannot start,
+# for, and what Qt says on the way to a start that succeeds, warnings too. Where the platform cannot start,
 # Qt's lines that were asked for come first, and then the program's one line, in
 # place of Qt's own words and its abort.
 #   startup_messages_test.sh PROGRAM BARE_QT_PROGRAM
@@ -71,15 +71,13 @@ ours=$(messages_of "$program" QT_DEBUG_PLUGINS=1)
 echo "QT_DEBUG_PLUGINS=1: a plain Qt program prints $(($(wc -l <<<"$plain") - 1)) lines, the program $(($(wc -l <<<"$ours") - 1))"
 outcome "with QT_DEBUG_PLUGINS=1 the program prints what a plain Qt program prints" same "$ours" "$plain"
 
-# A start that succeeds, with a warning on the way: a runtime folder that others may
-# read, of which Qt warns.
-chmod 0755 "$XDG_RUNTIME_DIR"
-plain=$(messages_of "$bare" "")
-ours=$(messages_of "$program" "")
-chmod 0700 "$XDG_RUNTIME_DIR"
-echo "a start with a warning: a plain Qt program prints $(($(wc -l <<<"$plain") - 1)) lines"
-outcome "a plain Qt program warns of nothing: this case shows nothing" test "$(wc -l <<<"$plain")" -gt 1
-outcome "the warnings of a start that succeeds are the plain Qt program's" same "$ours" "$plain"
+# A start that succeeds after Qt's words on the way: a first platform that is not there,
+# and no runtime folder named (of which Qt 6.4 warns).
+plain=$(messages_of "$bare" "QT_QPA_PLATFORM=nosuchplatform;xcb XDG_RUNTIME_DIR=")
+ours=$(messages_of "$program" "QT_QPA_PLATFORM=nosuchplatform;xcb XDG_RUNTIME_DIR=")
+echo "a start with words on the way: a plain Qt program prints $(($(wc -l <<<"$plain") - 1)) lines"
+outcome "a plain Qt program says nothing on the way: this case shows nothing" test "$(wc -l <<<"$plain")" -gt 1
+outcome "what Qt says on the way to a start that succeeds is the plain Qt program's" same "$ours" "$plain"
 
 # A platform that cannot start, with Qt's plugin lines asked for: the lines up to
 # Qt's words of the failure, then the program's one line, and status 1.
