@@ -30,7 +30,7 @@ case $mechanism in
       echo "SKIP: Qt $qt_version's gtk3 platform theme does not follow a GTK theme changed while a program runs"
       exit 77
     fi
-    dpkg-query -W -f='${Status}' qt6-gtk-platformtheme xsettingsd 2>/dev/null | grep -c 'install ok installed' |
+    dpkg-query -W -f='${Status}\n' qt6-gtk-platformtheme xsettingsd 2>/dev/null | grep -c 'install ok installed' |
       grep -qx 2 || fail "needs qt6-gtk-platformtheme and xsettingsd"
     switches=("Adwaita Adwaita-dark" "Adwaita-dark Adwaita" "Adwaita Adwaita-dark selected")
     ;;
@@ -49,6 +49,11 @@ write_scheme() {
   else
     printf 'Net/ThemeName "%s"\nNet/CursorBlink 0\n' "$1" >"$xsettings.new"
     mv "$xsettings.new" "$xsettings"
+    # xsettingsd reads its file again on SIGHUP; once running it serves the new one.
+    if [[ -n ${xsettingsd_pid:-} ]]; then
+      kill -HUP "$xsettingsd_pid"
+      sleep 0.3
+    fi
   fi
 }
 switch_scheme() {
@@ -58,8 +63,6 @@ switch_scheme() {
     name=$(awk -F= '$1 == "ColorScheme" { print $2 }' "$kdeglobals")
     dbus-send --session --type=signal /org/freedesktop/portal/desktop org.freedesktop.portal.Settings.SettingChanged \
       string:org.kde.kdeglobals.General string:ColorScheme "variant:string:$name"
-  else
-    kill -HUP "$xsettingsd_pid"
   fi
 }
 
