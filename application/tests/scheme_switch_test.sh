@@ -6,9 +6,13 @@
 # in one switch part of the output box's text is selected and the focus is in it.
 #   scheme_switch_test.sh PROGRAM MECHANISM
 # MECHANISM: kde, a kdeglobals rewritten as KConfig writes it (a new file renamed over
-# the old one) and then the desktop portal's SettingChanged signal, to which Qt's KDE
-# platform theme listens; or gtk, the GTK theme name that xsettingsd serves on X,
-# changed and then SIGHUP, to which Qt's gtk3 platform theme listens from Qt 6.8 on.
+# the old one) and then the desktop portal's SettingChanged signal, to which Qt's own
+# KDE platform theme listens; plasma, the same kdeglobals and then KGlobalSettings'
+# notifyChange signal, to which KDE's own platform theme (plasma-integration, which a
+# Plasma 6 desktop loads) listens; or gtk, the GTK theme name that xsettingsd serves
+# on X, changed and then SIGHUP, to which Qt's gtk3 platform theme listens from Qt
+# 6.8 on. A mechanism that the release's Qt cannot follow, or whose theme is not
+# installed, skips with status 77 and its reason.
 # The text cursor is kept from blinking (KDE's CursorBlinkRate 0, GTK's
 # Net/CursorBlink 0): it then shows, or not, the same in every picture.
 set -euo pipefail
@@ -21,9 +25,21 @@ source "$testing/desktop_session.sh"
 source "$here/main_window.sh"
 
 qt_version=$(pkg-config --modversion Qt6Core)
+kde_plugin=(/usr/lib/*/qt6/plugins/platformthemes/KDEPlasmaPlatformTheme6.so)
 case $mechanism in
   kde)
+    if [[ -e ${kde_plugin[0]} ]]; then
+      echo "SKIP: KDE's own platform theme (plasma-integration) is installed, and Qt loads it in place of its own KDE theme"
+      exit 77
+    fi
     switches=("breeze breeze-dark" "breeze high-contrast" "breeze-dark breeze" "breeze breeze-dark selected")
+    ;;
+  plasma)
+    if [[ ! -e ${kde_plugin[0]} ]]; then
+      echo "SKIP: KDE's own platform theme, of plasma-integration, is not installed"
+      exit 77
+    fi
+    switches=("breeze breeze-dark" "breeze-dark breeze" "breeze breeze-dark selected")
     ;;
   gtk)
     if [[ $(printf '%s\n' "$qt_version" 6.8 | sort -V | head -n 1) != 6.8 ]]; then
@@ -42,7 +58,7 @@ esac
 kdeglobals=$HOME/.config/kdeglobals
 xsettings=$session_folder/xsettingsd.conf
 write_scheme() {
-  if [[ $mechanism == kde ]]; then
+  if [[ $mechanism != gtk ]]; then
     mkdir -p "$HOME/.config"
     { cat "$here/colour_schemes/$1.kdeglobals"; printf '\n[KDE]\nCursorBlinkRate=0\n'; } >"$kdeglobals.new"
     mv "$kdeglobals.new" "$kdeglobals"
@@ -63,14 +79,26 @@ switch_scheme() {
     name=$(awk -F= '$1 == "ColorScheme" { print $2 }' "$kdeglobals")
     dbus-send --session --type=signal /org/freedesktop/portal/desktop org.freedesktop.portal.Settings.SettingChanged \
       string:org.kde.kdeglobals.General string:ColorScheme "variant:string:$name"
+  elif [[ $mechanism == plasma ]]; then
+    # KDE's "palette changed", which KDE's own platform theme hears.
+    dbus-send --session --type=signal /KGlobalSettings org.kde.KGlobalSettings.notifyChange int32:0 int32:0
   fi
 }
+
+# Qt's Fusion style, which draws a control only from its palette. Where KDE's own
+# platform theme is installed, it would load KDE's Breeze style, which draws the focus
+# frame in KDE's focus colour of the scheme it read at start, not in the palette: after
+# a switch that frame alone differs from a fresh start's, in a window whose palettes
+# are a fresh start's.
+export QT_STYLE_OVERRIDE=Fusion
 
 session_start_x_server
 session_start_window_manager
 session_start_accessibility_bus  # a session bus too, which carries the portal's signal
 if [[ $mechanism == kde ]]; then
   export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
+elif [[ $mechanism == plasma ]]; then
+  export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=6  # as Plasma 6, whose theme Qt then loads
 else
   export XDG_CURRENT_DESKTOP=GNOME QT_QPA_PLATFORMTHEME=gtk3
   write_scheme Adwaita
