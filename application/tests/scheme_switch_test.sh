@@ -3,7 +3,9 @@
 # checks that the window is then what a fresh start under the new scheme shows: the
 # same picture, the same accessibility tree, every edit box's text and both captions
 # at 3 : 1 or more, and the window where it was. Texts are typed into every box first;
-# in one switch part of the output box's text is selected and the focus is in it.
+# in one switch part of the output box's text is selected and the focus is in it. A
+# switch while the error box is up leaves both the box and the window under it
+# following the new scheme.
 #   scheme_switch_test.sh PROGRAM MECHANISM
 # MECHANISM: kde, a kdeglobals rewritten as KConfig writes it (a new file renamed over
 # the old one) and then the desktop portal's SettingChanged signal, to which Qt's own
@@ -173,4 +175,37 @@ for switch in "${switches[@]}"; do
   fi
   end_program
 done
+# A switch while the error box is up: the box takes the new scheme's window colour,
+# and the window under it, inactive now, keeps every text readable.
+if [[ $mechanism != gtk ]]; then
+  write_scheme breeze
+  start_and_type
+  main_window=$window
+  click Button1  # the key file chiave-mancante is not there
+  error_box() {  # xdotool matches names whatever their case: the main window is ZENTRAVO
+    xdotool search --onlyvisible --name '^zentravo$' 2>/dev/null | grep -vx "$main_window" | head -n 1 | grep .
+  }
+  session_poll 100 error_box >/dev/null || fail "no error box appeared: $(program_errors)"
+  sleep 0.5
+  switch_scheme breeze-dark
+  box_window=$(awk -F= '/^\[Colors:Window\]/ { window = 1 } window && $1 == "BackgroundNormal" { print $2; exit }' \
+    "$here/colour_schemes/breeze-dark.kdeglobals")
+  box_colour() {
+    session_window_geometry "$(error_box)"
+    "$testing/screen.py" colours "$((X + 2)),$((Y + HEIGHT / 2))" | tr ' ' ,  # beside its icon
+  }
+  session_poll 50 eval 'test "$(box_colour)" = "$box_window"' ||
+    check "with the error box up: the box is $(box_colour), not Breeze Dark's $box_window" false
+  session_window_geometry "$main_window"
+  for control in Edit2 Edit3 Button1 Button2; do  # the run emptied the choice and key name boxes
+    read -r ratio background text < <(contrast_of "$control")
+    check "with the error box up: $control, $text on $background, is $ratio : 1" at_least "$ratio" 3
+  done
+  if ((failures > 0)); then
+    "$testing/screen.py" png "$(pwd)/scheme_switch_$mechanism.png"
+    fail "$failures checks with the error box up; the screen is in $(pwd)/scheme_switch_$mechanism.png"
+  fi
+  echo "with the error box up: the box and the window follow"
+  end_program
+fi
 echo "scheme switch ($mechanism): ${#switches[@]} passed, 0 failed"
