@@ -46,7 +46,7 @@ session_start_x_server
 # Every desktop has one; with none, Qt 6.4 maps the error box and never paints it.
 session_start_window_manager
 
-# shellcheck source=main_window.sh
+# shellcheck source=main_window.sh source-path=SCRIPTDIR
 source "$here/main_window.sh"
 
 # Starts the program and types into every edit box.

@@ -23,7 +23,7 @@ here=$(realpath "$(dirname "$0")")
 testing=$here/../../testing
 # shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
 source "$testing/desktop_session.sh"
-# shellcheck source=main_window.sh
+# shellcheck source=main_window.sh source-path=SCRIPTDIR
 source "$here/main_window.sh"
 
 qt_version=$(pkg-config --modversion Qt6Core)
@@ -158,6 +158,7 @@ for switch in "${switches[@]}"; do
   check "$what: the window looks the same under $from as under $to; the switch would show nothing" \
     test "$(window_digest)" != "$fresh_picture"
   switch_scheme "$to"
+  # shellcheck disable=SC2016  # eval expands it, at each try
   session_poll 50 eval 'test "$(window_digest)" = "$fresh_picture"' ||
     check "$what: the window is not the picture of a fresh start under $to" false
   session_window_geometry "$window"
@@ -194,6 +195,7 @@ if [[ $mechanism != gtk ]]; then
     session_window_geometry "$(error_box)"
     "$testing/screen.py" colours "$((X + 2)),$((Y + HEIGHT / 2))" | tr ' ' ,  # beside its icon
   }
+  # shellcheck disable=SC2016  # eval expands it, at each try
   session_poll 50 eval 'test "$(box_colour)" = "$box_window"' ||
     check "with the error box up: the box is $(box_colour), not Breeze Dark's $box_window" false
   session_window_geometry "$main_window"
