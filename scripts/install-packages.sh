@@ -28,6 +28,7 @@ test_packages=(
   weston qt6-wayland wl-clipboard  # the Wayland run: compositor, Qt's plugin, clipboard
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi  # the accessibility bus and its client
   qt6-gtk-platformtheme      # a dark GTK theme handed to Qt, for the colour-scheme test
+  xsettingsd                 # a GTK theme name served on X and changed while the program runs
   desktop-file-utils appstream file man-db  # checks of the install tree
   lintian devscripts         # Debian's checks of the package; hardening-check
   git                        # the reproducibility test clones the commit twice

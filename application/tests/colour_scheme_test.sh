@@ -46,41 +46,16 @@ session_start_x_server
 # Every desktop has one; with none, Qt 6.4 maps the error box and never paints it.
 session_start_window_manager
 
-# The controls, in the design's pixels of the client area: left, top, width, height.
-declare -A controls=(
-  [Edit1]="128 88 41 32" [Edit2]="72 136 497 32" [Edit3]="96 240 489 32" [Edit4]="168 168 153 32"
-  [Button1]="8 208 97 33" [Button2]="24 296 89 25"
-)
-# The inside of a control, within its frame and focus frame, on the screen.
-inside() {
-  local left top width height
-  read -r left top width height <<<"${controls[$1]}"
-  echo "$((X + left + 3)) $((Y + top + 3)) $((width - 6)) $((height - 6))"
-}
-centre() {
-  local left top width height
-  read -r left top width height <<<"${controls[$1]}"
-  echo "$((X + left + width / 2)) $((Y + top + height / 2))"
-}
-click() {
-  # shellcheck disable=SC2046  # the two coordinates
-  xdotool mousemove $(centre "$1") click 1
-}
-park_pointer() { xdotool mousemove "$((X + 620))" "$((Y + 20))"; }  # over the bare window
+# shellcheck source=main_window.sh source-path=SCRIPTDIR
+source "$here/main_window.sh"
 
-# Starts the program, types into every edit box, and leaves the focus on ELABORA, whose
-# focus frame does not blink as the text cursor does.
+# Starts the program and types into every edit box.
 start_and_type() {
   session_start_program "$program"
   window=$(session_wait_for_window '^ZENTRAVO$')
   session_window_geometry "$window"
   sleep 0.3
-  click Edit1 && xdotool type --delay 10 C
-  click Edit2 && xdotool type --delay 10 "Ciao Mondo"
-  click Edit4 && xdotool type --delay 10 chiave-mancante
-  click Edit3 && xdotool type --delay 10 Hnft%Rtsit
-  xdotool key Tab
-  park_pointer
+  type_into_every_box
   sleep 0.5
 }
 
@@ -95,10 +70,6 @@ check() {
   fi
 }
 at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= float('$2') else 1)"; }
-contrast_of() {
-  # shellcheck disable=SC2046  # the rectangle's four numbers
-  "$testing/screen.py" contrast $(inside "$1")
-}
 ratio_of() {
   python3 -B -c "import sys; sys.path.insert(0, '$testing'); import screen; \
 print(f'{screen.contrast_ratio(tuple(map(int, \"$1\".split(\",\"))), tuple(map(int, \"$2\".split(\",\")))):.2f}')"

@@ -11,19 +11,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/system/exception.h"
 #include "platform/widgets/error_box.h"
 
 namespace platform {
 namespace {
-
-// Qt's words while it starts, gathered by PlatformFailureReporter: a message handler
-// is a plain function and can hold nothing of its own.
-QStringList& StartupWarnings() {
-  static QStringList warnings;
-  return warnings;
-}
 
 // The one line that says which platform could not be started and why, from Qt's
 // warnings of that moment and its fatal message, which ends with the plugins there are.
@@ -62,21 +58,67 @@ QString PlatformFailure(const QStringList& warnings, const QString& fatal) {
   return "cannot start the platform \"" + platform + "\": " + reason;
 }
 
-// While Qt starts, a platform that cannot be started is fatal to Qt, which would
-// abort. Its warnings are kept instead; on the fatal message they are told in one
-// line and the process ends with status 1. A start that succeeds prints nothing.
-void ReportPlatformFailure(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtDebugMsg || type == QtInfoMsg) {
-    if (message.contains(u"the Qt platform plugin")) StartupWarnings() << message;  // Qt 6.4 tells it as info
-    return;
+// What Qt says while QApplication is made. A message handler is a plain function
+// and can hold nothing of its own; Qt may log from a thread of its platform plugin.
+class StartupMessages {
+ public:
+  static StartupMessages& Instance() {
+    static StartupMessages messages;
+    return messages;
   }
-  if (type != QtFatalMsg) {
-    StartupWarnings() << message;
-    return;
+
+  // Hands Qt's messages to ReportPlatformFailure until Release.
+  void Watch() { previous_ = qInstallMessageHandler(&ReportPlatformFailure); }
+
+  // Hands Qt's messages back to the handler there was before, which is Qt's own unless
+  // someone installed another, and tells it those that were held, in their order.
+  void Release() {
+    qInstallMessageHandler(previous_);
+    const std::lock_guard lock(mutex_);
+    for (const Held& held : held_) {
+      const QMessageLogContext context(held.file.c_str(), held.line, held.function.c_str(), held.category.c_str());
+      previous_(held.type, context, held.text);
+    }
+    held_.clear();
   }
-  std::fprintf(stderr, "zentravo: %s\n", qPrintable(PlatformFailure(StartupWarnings(), message)));
-  std::_Exit(1);
-}
+
+ private:
+  struct Held {
+    QtMsgType type;
+    std::string file, function, category;  // the context's words outlive the message only as copies
+    int line;
+    QString text;
+  };
+
+  // The warnings of a start may be the reasons why a platform cannot start: they are
+  // held until the start has succeeded or failed. So is what Qt 6.4 tells as info that
+  // a platform plugin is missing. Debug and info, which a user asked Qt for by its
+  // logging rules (QT_DEBUG_PLUGINS, QT_LOGGING_RULES), go out as they come. On the
+  // fatal message of a platform that cannot start, what was held is told in one line
+  // and the process ends with status 1, where Qt would abort.
+  static void ReportPlatformFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    StartupMessages& self = Instance();
+    const bool names_platform_plugin = message.contains(u"the Qt platform plugin");
+    if ((type == QtDebugMsg || type == QtInfoMsg) && !names_platform_plugin) {
+      self.previous_(type, context, message);
+      return;
+    }
+    const std::lock_guard lock(self.mutex_);
+    if (type != QtFatalMsg) {
+      self.held_.push_back({type, context.file ? context.file : "", context.function ? context.function : "",
+                            context.category ? context.category : "", context.line, message});
+      return;
+    }
+    QStringList said;
+    for (const Held& held : self.held_) said << held.text;
+    std::fprintf(stderr, "zentravo: %s\n", qPrintable(PlatformFailure(said, message)));
+    std::_Exit(1);
+  }
+
+  std::mutex mutex_;
+  QtMessageHandler previous_ = nullptr;
+  std::vector<Held> held_;
+};
 
 // The face the window's design asks for is not on Linux desktops. DejaVu Sans
 // Condensed draws the same pixel heights in about the same widths; Symbola draws
@@ -108,10 +150,9 @@ TApplication::TApplication(int argc, char** argv)
     // Qt would take options from the command line; the program reads none.
     : qt_argv_{argc > 0 ? argv[0] : program_name_.data(), nullptr} {
   KeepFreedMemoryForReuse();
-  const QtMessageHandler previous = qInstallMessageHandler(ReportPlatformFailure);
+  StartupMessages::Instance().Watch();
   qt_ = std::make_unique<QApplication>(qt_argc_, qt_argv_.data());
-  qInstallMessageHandler(previous);
-  StartupWarnings().clear();
+  StartupMessages::Instance().Release();
 
   title_ = TitleFromExecutable(QFileInfo("/proc/self/exe").symLinkTarget());
   QApplication::setApplicationName(title_);

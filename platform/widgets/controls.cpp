@@ -19,14 +19,10 @@ QRect Scaled(const QRect& bounds, int numerator, int denominator) {
                ScaleRounded(bounds.width(), numerator, denominator), ScaleRounded(bounds.height(), numerator, denominator));
 }
 
-// Applies `font`, scaled, with its colour as the palette's `text_role`.
+// Applies the control's own font, scaled, or else the form's, which is scaled already.
 void ApplyFont(QWidget& widget, const std::optional<TFont>& own_font, const TFont& form_font, int numerator,
-               int denominator, QPalette::ColorRole text_role) {
-  const TFont& font = own_font ? *own_font : form_font;
-  widget.setFont(own_font ? font.ToQFont(numerator, denominator) : font.ToQFont());
-  QPalette palette = widget.palette();
-  palette.setColor(text_role, font.color.ToQColor());
-  widget.setPalette(palette);
+               int denominator) {
+  widget.setFont(own_font ? own_font->ToQFont(numerator, denominator) : form_font.ToQFont());
 }
 
 template <typename Control>
@@ -64,6 +60,8 @@ TFont& TControl::OwnFont() {
   return *font_;
 }
 
+QColor TControl::TextColour(const TFont& form_font) const { return (font_ ? *font_ : form_font).color.ToQColor(); }
+
 void TControl::ApplyLayout(const TFont&, int numerator, int denominator) {
   widget_->setGeometry(Scaled(designed_bounds_, numerator, denominator));
 }
@@ -87,12 +85,17 @@ const PropertyTable<TLabel>& TLabel::Properties() {
 
 bool TLabel::IsReadable() const { return readable_ && UncoveredShareOfCaption(*label_) >= kLeastReadableShare; }
 
-void TLabel::ApplyLayout(const TFont& form_font, int numerator, int denominator) {
-  ApplyFont(*label_, font_, form_font, numerator, denominator, QPalette::WindowText);
-  QPalette palette = label_->palette();
+void TLabel::ApplyColours(const TFont& form_font) {
+  // Both colours are the design's; the window-text colour is the desktop's as it is now.
+  QPalette palette;
+  palette.setColor(QPalette::WindowText, TextColour(form_font));
   palette.setColor(QPalette::Window, (color_ ? *color_ : form_.color).ToQColor());
   label_->setPalette(palette);
   readable_ = ContrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Window)) >= kLeastReadableContrast;
+}
+
+void TLabel::ApplyLayout(const TFont& form_font, int numerator, int denominator) {
+  ApplyFont(*label_, font_, form_font, numerator, denominator);
   // A label is as large as its caption in its font, wherever the design put it.
   const QFontMetrics metrics(label_->font());
   const QPoint position = Scaled(designed_bounds_, numerator, denominator).topLeft();
@@ -131,13 +134,17 @@ void TEdit::SetText(std::string_view text) { line_edit_->setText(ToQString(text)
 
 void TEdit::ApplyLayout(const TFont& form_font, int numerator, int denominator) {
   TControl::ApplyLayout(form_font, numerator, denominator);
-  ApplyFont(*line_edit_, font_, form_font, numerator, denominator, QPalette::Text);
-  if (color_) {
-    QPalette palette = line_edit_->palette();
+  ApplyFont(*line_edit_, font_, form_font, numerator, denominator);
+}
+
+void TEdit::ApplyColours(const TFont& form_font) {
+  if (color_) {  // a designed pair stays as designed
+    QPalette palette;
+    palette.setColor(QPalette::Text, TextColour(form_font));
     palette.setColor(QPalette::Base, color_->ToQColor());
     line_edit_->setPalette(palette);
   } else {
-    KeepTextReadable(*line_edit_, QPalette::Text, QPalette::Base);  // on the scheme's background
+    KeepTextReadable(*line_edit_, QPalette::Text, TextColour(form_font), QPalette::Base);  // on the scheme's background
   }
 }
 
@@ -168,8 +175,11 @@ const PropertyTable<TButton>& TButton::Properties() {
 
 void TButton::ApplyLayout(const TFont& form_font, int numerator, int denominator) {
   TControl::ApplyLayout(form_font, numerator, denominator);
-  ApplyFont(*button_, font_, form_font, numerator, denominator, QPalette::ButtonText);
-  KeepTextReadable(*button_, QPalette::ButtonText, QPalette::Button);
+  ApplyFont(*button_, font_, form_font, numerator, denominator);
+}
+
+void TButton::ApplyColours(const TFont& form_font) {
+  KeepTextReadable(*button_, QPalette::ButtonText, TextColour(form_font), QPalette::Button);
 }
 
 std::unique_ptr<TControl> CreateControl(const ComponentDescription& description, const TFormContext& form) {

@@ -63,6 +63,13 @@ class TControl {
   // control has no font of its own.
   virtual void ApplyLayout(const TFont& form_font, int numerator, int denominator);
 
+  // Gives the widget the colours of its design over the desktop's palette as it is
+  // now, by the same rule at start and after every change of the desktop's scheme;
+  // `form_font` stands where the control has no font of its own. A colour that
+  // stands for the desktop's, such as clWindowText, is the desktop's of now. Sets
+  // nothing where the widget has those colours already.
+  virtual void ApplyColours(const TFont& form_font) = 0;
+
   // Edit boxes and buttons take part in the tab order and lie above every label;
   // labels do neither.
   virtual bool IsInTabOrder() const { return true; }
@@ -77,6 +84,9 @@ class TControl {
 
   // The font of the control's own, which starts as a copy of the form's.
   TFont& OwnFont();
+
+  // The colour of the control's text: its own font's, or else `form_font`'s.
+  QColor TextColour(const TFont& form_font) const;
 
   const TFormContext form_;
   QRect designed_bounds_;
@@ -99,6 +109,7 @@ class TLabel : public TControl {
   static const PropertyTable<TLabel>& Properties();
 
   void ApplyLayout(const TFont& form_font, int numerator, int denominator) override;
+  void ApplyColours(const TFont& form_font) override;
   bool IsInTabOrder() const override { return false; }
   // False when its caption is drawn too faintly against its colour to be read, or
   // when the controls above it cover too much of it.
@@ -123,6 +134,8 @@ class TEdit : public TControl {
   void SetText(std::string_view text);
 
   void ApplyLayout(const TFont& form_font, int numerator, int denominator) override;
+  // On the desktop's background where its text reads there, unless it has a Color.
+  void ApplyColours(const TFont& form_font) override;
   QLineEdit& LineEdit() const { return *line_edit_; }
 
  private:
@@ -142,6 +155,7 @@ class TButton : public TControl {
   static const PropertyTable<TButton>& Properties();
 
   void ApplyLayout(const TFont& form_font, int numerator, int denominator) override;
+  void ApplyColours(const TFont& form_font) override;
   QPushButton& PushButton() const { return *button_; }
 
  private:

@@ -48,6 +48,14 @@ QAccessibleInterface* CreateFormAccessible(const QString&, QObject* object) {
   return form ? new FormAccessible(form) : nullptr;
 }
 
+// How Qt tells a widget that the desktop's palette or theme has changed. A global
+// palette reaches the window first; the palettes of classes of widgets (buttons, edit
+// boxes) that the platform theme gives reach those widgets afterwards, one class at a
+// time. The PaletteChange that setting a palette sends is not among them.
+bool IsSchemeChange(const QEvent& event) {
+  return event.type() == QEvent::ApplicationPaletteChange || event.type() == QEvent::ThemeChange;
+}
+
 }  // namespace
 
 TForm::TForm(TApplication& application) : application_(application) {
@@ -106,6 +114,7 @@ void TForm::CreateControls(const ComponentDescription& description) {
   for (const ComponentDescription& child : description.children) {
     if (!child.children.empty()) FailAtLine(child.line, child.name + " cannot hold controls");
     controls_.push_back(CreateControl(child, context));
+    controls_.back()->Widget().installEventFilter(this);  // to hear of its class's palette
   }
 }
 
@@ -119,24 +128,20 @@ void TForm::CreateControls(const ComponentDescription& description) {
 // has of its own, is scaled by the ratio of the two line heights. The window font,
 // and the controls that use it, keep the height it has grown to.
 void TForm::ApplyLayout(int pixels_per_inch) {
-  TFont window_font = font_;
+  window_font_ = font_;
   if (pixels_per_inch != designed_pixels_per_inch_) {
-    window_font.height = ScaleRounded(window_font.height, pixels_per_inch, designed_pixels_per_inch_);
+    window_font_.height = ScaleRounded(window_font_.height, pixels_per_inch, designed_pixels_per_inch_);
   }
-  const int line_height = QFontMetrics(window_font.ToQFont()).height();
+  const int line_height = QFontMetrics(window_font_.ToQFont()).height();
   const bool scale = designed_text_height_ > 0 && line_height != designed_text_height_;
   const int numerator = scale ? line_height : 1;
   const int denominator = scale ? designed_text_height_ : 1;
 
   setWindowTitle(caption_);
-  setFont(window_font.ToQFont());
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, color_.ToQColor());
-  palette.setColor(QPalette::WindowText, window_font.color.ToQColor());
-  setPalette(palette);
+  setFont(window_font_.ToQFont());
   setAutoFillBackground(true);
-
-  for (const auto& control : controls_) control->ApplyLayout(window_font, numerator, denominator);
+  for (const auto& control : controls_) control->ApplyLayout(window_font_, numerator, denominator);
+  ApplyColours();
 
   // Edit boxes and buttons lie above every label, in creation order among themselves.
   // Chained in their tab order, they also take the focus in it: Qt gives a window that
@@ -159,6 +164,35 @@ void TForm::ApplyLayout(int pixels_per_inch) {
   resize(outer_size_);  // until the window manager tells how large its frame is
 }
 
+void TForm::ApplyColours() {
+  QPalette palette;  // the desktop's, of which the form sets its two colours
+  palette.setColor(QPalette::Window, color_.ToQColor());
+  palette.setColor(QPalette::WindowText, window_font_.color.ToQColor());
+  setPalette(palette);
+  for (const auto& control : controls_) control->ApplyColours(window_font_);
+}
+
+// Every control is worked out again, whichever widget heard of the change: each event
+// may bring a palette for another class. Where nothing changed nothing is set, and
+// setting a palette sends no event that this answers, so nothing loops.
+void TForm::FollowDesktopScheme() {
+  const std::vector<QWidget*> read_before = ReadableControls();
+  ApplyColours();
+  const std::vector<QWidget*> read_now = ReadableControls();
+  if (read_now == read_before) return;
+  const auto tell = [](const std::vector<QWidget*>& from, const std::vector<QWidget*>& without, QAccessible::Event what) {
+    for (QWidget* widget : from) {
+      if (std::find(without.begin(), without.end(), widget) != without.end()) continue;
+      QAccessibleEvent event(widget, what);
+      QAccessible::updateAccessibility(&event);
+    }
+  };
+  // A control that is no longer read leaves the screen reader's view, as if it had
+  // gone; one that is now read comes into it.
+  tell(read_before, read_now, QAccessible::ObjectDestroyed);
+  tell(read_now, read_before, QAccessible::ObjectCreated);
+}
+
 // The designed size includes the frame. Where a window manager reports its frame,
 // the client area shrinks by it, once; without one, the client area is the size.
 void TForm::FitOuterSizeToFrame() {
@@ -173,13 +207,24 @@ bool TForm::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
-    case QEvent::Show:
       FitOuterSizeToFrame();
       break;
+    case QEvent::Show:
+      FitOuterSizeToFrame();
+      // Qt 6.4 tells only a shown window that the application's palette has changed:
+      // one that changed while the form was hidden is caught up with here.
+      FollowDesktopScheme();
+      break;
     default:
+      if (IsSchemeChange(*event)) FollowDesktopScheme();
       break;
   }
   return QWidget::event(event);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+  if (IsSchemeChange(*event)) FollowDesktopScheme();
+  return QWidget::eventFilter(watched, event);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

@@ -19,7 +19,9 @@ class TApplication;
 // its controls in the order they are created. A subclass registers its event
 // handlers by name and finds its controls by name once they exist; its own code is
 // then only its handlers. An unknown class, property or handler is refused when the
-// description is read, at start, with the line it stands on.
+// description is read, at start, with the line it stands on. Its colours and its
+// controls' are worked out from their design and the desktop's palette, at start and
+// again whenever the desktop changes scheme while the window is open.
 class TForm : public QWidget {
  public:
   explicit TForm(TApplication& application);
@@ -61,6 +63,7 @@ class TForm : public QWidget {
   virtual void ControlsCreated() {}
 
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -70,6 +73,10 @@ class TForm : public QWidget {
 
   void CreateControls(const ComponentDescription& description);
   void ApplyLayout(int pixels_per_inch);
+  void ApplyColours();
+  // Works the colours out again for the desktop's palette as it is now, and tells a
+  // screen reader of each control that it now reads or no longer reads.
+  void FollowDesktopScheme();
   void FitOuterSizeToFrame();
 
   TApplication& application_;
@@ -77,6 +84,7 @@ class TForm : public QWidget {
   QString caption_;
   TColor color_ = TColor::WindowText();
   TFont font_;
+  TFont window_font_;  // font_, grown for the screen's density
   int designed_pixels_per_inch_ = 96;
   int designed_text_height_ = 0;
   QSize outer_size_;

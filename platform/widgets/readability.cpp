@@ -1,5 +1,6 @@
 #include "platform/widgets/readability.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QRegion>
 
@@ -61,10 +62,21 @@ std::optional<QPalette> ReadablePalette(const QPalette& palette, QPalette::Color
   return light;
 }
 
-void KeepTextReadable(QWidget& widget, QPalette::ColorRole text_role, QPalette::ColorRole background_role) {
-  if (const std::optional<QPalette> readable = ReadablePalette(widget.palette(), text_role, background_role)) {
-    widget.setPalette(*readable);
-  }
+QPalette DesktopPalette(const QWidget& widget) {
+  const QPalette desktop = QApplication::palette(&widget);
+  const QWidget* parent = widget.parentWidget();
+  // A parent's palette marks as resolved the colours set on it, which its children take.
+  return parent != nullptr && !widget.isWindow() ? parent->palette().resolve(desktop) : desktop;
+}
+
+void KeepTextReadable(QWidget& widget, QPalette::ColorRole text_role, const QColor& text,
+                      QPalette::ColorRole background_role) {
+  // Only what is set here is marked as the widget's own; the rest stays the desktop's.
+  QPalette designed = DesktopPalette(widget);
+  designed.setResolveMask(0);
+  designed.setColor(text_role, text);
+  // Equal to the widget's palette, colours and marks alike, it changes and sends nothing.
+  widget.setPalette(ReadablePalette(designed, text_role, background_role).value_or(designed));
 }
 
 double UncoveredShareOfCaption(const QLabel& label) {

@@ -35,9 +35,17 @@ inline constexpr double kLeastTextContrast = 3.0;
 std::optional<QPalette> ReadablePalette(const QPalette& palette, QPalette::ColorRole text_role,
                                         QPalette::ColorRole background_role);
 
-// Gives `widget` its ReadablePalette where it needs one, and leaves it alone otherwise,
-// so that a scheme on which the design reads draws the control exactly as before.
-void KeepTextReadable(QWidget& widget, QPalette::ColorRole text_role, QPalette::ColorRole background_role);
+// The palette that `widget` is drawn in where it sets no colour of its own: the
+// desktop's palette for its class as it is now, under the colours its parent sets.
+QPalette DesktopPalette(const QWidget& widget);
+
+// Gives `widget` its designed `text` colour in `text_role` over the desktop's palette
+// as it is now, with the light surfaces of ReadablePalette where the text would not
+// read on the desktop's `background_role`. Every other colour follows the desktop, so
+// that a scheme on which the design reads draws the control exactly as with no rule.
+// Sets nothing where the widget has those colours already.
+void KeepTextReadable(QWidget& widget, QPalette::ColorRole text_role, const QColor& text,
+                      QPalette::ColorRole background_role);
 
 // The share, from 0 to 1, of the ink of `label`'s caption that no shown sibling
 // stacked above it paints over.

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,15 @@ QPalette HighContrastBlack() {
 QPalette QtDefault() { return std::unique_ptr<QStyle>(QStyleFactory::create("Fusion"))->standardPalette(); }
 
 const QColor kRed(255, 0, 0), kNavy(0, 0, 128), kBlack(0, 0, 0);
+
+// Counts the PaletteChange events of the widgets it watches.
+struct PaletteChangeCounter : QObject {
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::PaletteChange) ++palette_changes;
+    return false;
+  }
+  int palette_changes = 0;
+};
 
 // A form that the test describes, with no handlers.
 class TSchemeForm : public TForm {
@@ -277,6 +287,76 @@ class ReadabilityTest : public QObject {
     std::vector<QString> expected = labels;
     if (clear_read) expected.insert(expected.begin(), "Clear");
     QCOMPARE(read, expected);  // never "Faint", which "Cover" hides whatever its colour
+  }
+
+  // A scheme switched while the form is open: to the whole application, or, as a
+  // platform theme gives it, to one class of widgets. Every control then has the very
+  // palette that a form made under the new scheme has, and a screen reader reads the
+  // same controls ("Clear", in the window-text colour, is read on dark schemes only);
+  // what the user typed and selected stays.
+  void formsFollowASchemeSwitchedWhileOpen_data() {
+    QTest::addColumn<QPalette>("from");
+    QTest::addColumn<QPalette>("to");
+    QTest::addColumn<QByteArray>("to_class");  // empty: the application's palette
+    QTest::newRow("Qt's default to Breeze Dark") << QtDefault() << BreezeDark() << QByteArray();
+    QTest::newRow("Breeze to black high contrast") << Breeze() << HighContrastBlack() << QByteArray();
+    QTest::newRow("Breeze Dark to Breeze") << BreezeDark() << Breeze() << QByteArray();
+    QTest::newRow("black high contrast to Qt's default") << HighContrastBlack() << QtDefault() << QByteArray();
+    QTest::newRow("buttons' own palette turns dark") << QtDefault() << BreezeDark() << QByteArray("QAbstractButton");
+    QTest::newRow("edit boxes' own palette turns dark") << QtDefault() << BreezeDark() << QByteArray("QLineEdit");
+  }
+  void formsFollowASchemeSwitchedWhileOpen() {
+    QFETCH(QPalette, from);
+    QFETCH(QPalette, to);
+    QFETCH(QByteArray, to_class);
+    const auto switch_to = [&] { QApplication::setPalette(to, to_class.isEmpty() ? nullptr : to_class.constData()); };
+    QApplication::setPalette(from);
+    TSchemeForm form(application_);
+    form.ReadDescription(kSchemeForm, "scheme form", 96);
+    auto& output = static_cast<QLineEdit&>(form.FindControl<TEdit>("Output").Widget());
+    output.setText("Hnft%Rtsit");
+    output.setSelection(2, 5);
+    form.show();  // Qt 6.4 tells only a shown window of the application's palette, later
+    switch_to();
+    QCoreApplication::processEvents();
+
+    TSchemeForm fresh(application_);
+    fresh.ReadDescription(kSchemeForm, "scheme form", 96);
+    QCOMPARE(form.palette(), fresh.palette());
+    for (const char* name : {"Faint", "Clear", "Cover", "Input", "Output", "Coloured", "Press"}) {
+      const QPalette& switched = form.FindControl<TControl>(name).Widget().palette();
+      const QPalette& made_now = fresh.FindControl<TControl>(name).Widget().palette();
+      QVERIFY2(switched == made_now, name);
+      QVERIFY2(switched.resolveMask() == made_now.resolveMask(), name);  // and the same colours follow the desktop
+    }
+    // The screen reader's view: the children of the form's accessible frame.
+    const auto read = [](TForm& of) {
+      QStringList names;
+      QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&of);
+      for (int i = 0; i < frame->childCount(); ++i) names << frame->child(i)->object()->objectName();
+      return names;
+    };
+    QCOMPARE(read(form), read(fresh));
+
+    QCOMPARE(output.text(), QStringLiteral("Hnft%Rtsit"));
+    QCOMPARE(output.selectionStart(), 2);
+    QCOMPARE(output.selectedText(), QStringLiteral("ft%Rt"));
+  }
+
+  // Told of a change that changes nothing, the form sets no palette: nothing repaints,
+  // and no palette that it sets is heard as another change.
+  void aSchemeChangeThatChangesNothingSetsNothing() {
+    QApplication::setPalette(BreezeDark());
+    TSchemeForm form(application_);
+    form.ReadDescription(kSchemeForm, "scheme form", 96);
+    PaletteChangeCounter counter;
+    form.installEventFilter(&counter);
+    for (QObject* child : form.children()) child->installEventFilter(&counter);
+    QEvent theme(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(&form, &theme);
+    QEvent palette(QEvent::ApplicationPaletteChange);
+    QCoreApplication::sendEvent(&form.FindControl<TButton>("Press").Widget(), &palette);
+    QCOMPARE(counter.palette_changes, 0);
   }
 
  private:

@@ -1,0 +1,45 @@
+# shellcheck shell=bash
+# Sourced by the real-window tests that drive the main window with the pointer: where
+# its controls are, and the texts typed into them. Needs X and Y, the screen place of
+# the window's client area (session_window_geometry).
+
+# The controls, in the design's pixels of the client area: left, top, width, height.
+declare -A main_window_controls=(
+  [Edit1]="128 88 41 32" [Edit2]="72 136 497 32" [Edit3]="96 240 489 32" [Edit4]="168 168 153 32"
+  [Button1]="8 208 97 33" [Button2]="24 296 89 25"
+)
+# The inside of a control, within its frame and focus frame, on the screen.
+inside() {
+  local left top width height
+  read -r left top width height <<<"${main_window_controls[$1]}"
+  echo "$((X + left + 3)) $((Y + top + 3)) $((width - 6)) $((height - 6))"
+}
+centre() {
+  local left top width height
+  read -r left top width height <<<"${main_window_controls[$1]}"
+  echo "$((X + left + width / 2)) $((Y + top + height / 2))"
+}
+click() {
+  # shellcheck disable=SC2046  # the two coordinates
+  xdotool mousemove $(centre "$1") click 1
+}
+park_pointer() { xdotool mousemove "$((X + 620))" "$((Y + 20))"; }  # over the bare window
+
+# Types a text into every edit box, the output box last, and leaves the focus on
+# ELABORA, whose focus frame does not blink as the text cursor does.
+type_into_every_box() {
+  click Edit1 && xdotool type --delay 10 C
+  click Edit2 && xdotool type --delay 10 "Ciao Mondo"
+  click Edit4 && xdotool type --delay 10 chiave-mancante
+  click Edit3 && xdotool type --delay 10 Hnft%Rtsit
+  xdotool key Tab
+  park_pointer
+}
+
+# The contrast of control $1's text with its background, on the screen's pixels:
+# "RATIO BACKGROUND TEXT" (testing/screen.py).
+contrast_of() {
+  # shellcheck disable=SC2046  # the rectangle's four numbers
+  "$main_window_testing/screen.py" contrast $(inside "$1")
+}
+main_window_testing=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../../testing")

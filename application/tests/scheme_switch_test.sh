@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# Switches the desktop's colour scheme while the program runs, as a desktop does, and
+# checks that the window is then what a fresh start under the new scheme shows: the
+# same picture, the same accessibility tree, every edit box's text and both captions
+# at 3 : 1 or more, and the window where it was. Texts are typed into every box first;
+# in one switch part of the output box's text is selected and the focus is in it. A
+# switch while the error box is up leaves both the box and the window under it
+# following the new scheme.
+#   scheme_switch_test.sh PROGRAM MECHANISM
+# MECHANISM: kde, a kdeglobals rewritten as KConfig writes it (a new file renamed over
+# the old one) and then the desktop portal's SettingChanged signal, to which Qt's own
+# KDE platform theme listens; plasma, the same kdeglobals and then KGlobalSettings'
+# notifyChange signal, to which KDE's own platform theme (plasma-integration, which a
+# Plasma 6 desktop loads) listens; or gtk, the GTK theme name that xsettingsd serves
+# on X, changed and then SIGHUP, to which Qt's gtk3 platform theme listens from Qt
+# 6.8 on. A mechanism that the release's Qt cannot follow, or whose theme is not
+# installed, skips with status 77 and its reason.
+# The text cursor is kept from blinking (KDE's CursorBlinkRate 0, GTK's
+# Net/CursorBlink 0): it then shows, or not, the same in every picture.
+set -euo pipefail
+program=$(realpath "$1") mechanism=$2
+here=$(realpath "$(dirname "$0")")
+testing=$here/../../testing
+# shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
+source "$testing/desktop_session.sh"
+# shellcheck source=main_window.sh source-path=SCRIPTDIR
+source "$here/main_window.sh"
+
+qt_version=$(pkg-config --modversion Qt6Core)
+kde_plugin=(/usr/lib/*/qt6/plugins/platformthemes/KDEPlasmaPlatformTheme6.so)
+case $mechanism in
+  kde)
+    if [[ -e ${kde_plugin[0]} ]]; then
+      echo "SKIP: KDE's own platform theme (plasma-integration) is installed, and Qt loads it in place of its own KDE theme"
+      exit 77
+    fi
+    switches=("breeze breeze-dark" "breeze high-contrast" "breeze-dark breeze" "breeze breeze-dark selected")
+    ;;
+  plasma)
+    if [[ ! -e ${kde_plugin[0]} ]]; then
+      echo "SKIP: KDE's own platform theme, of plasma-integration, is not installed"
+      exit 77
+    fi
+    switches=("breeze breeze-dark" "breeze-dark breeze" "breeze breeze-dark selected")
+    ;;
+  gtk)
+    if [[ $(printf '%s\n' "$qt_version" 6.8 | sort -V | head -n 1) != 6.8 ]]; then
+      echo "SKIP: Qt $qt_version's gtk3 platform theme does not follow a GTK theme changed while a program runs"
+      exit 77
+    fi
+    dpkg-query -W -f='${Status}\n' qt6-gtk-platformtheme xsettingsd 2>/dev/null | grep -c 'install ok installed' |
+      grep -qx 2 || fail "needs qt6-gtk-platformtheme and xsettingsd"
+    switches=("Adwaita Adwaita-dark" "Adwaita-dark Adwaita" "Adwaita Adwaita-dark selected")
+    ;;
+  *) fail "unknown mechanism $mechanism" ;;
+esac
+
+# The scheme $1, given as the desktop gives it, before the program starts or while
+# it runs.
+kdeglobals=$HOME/.config/kdeglobals
+xsettings=$session_folder/xsettingsd.conf
+write_scheme() {
+  if [[ $mechanism != gtk ]]; then
+    mkdir -p "$HOME/.config"
+    { cat "$here/colour_schemes/$1.kdeglobals"; printf '\n[KDE]\nCursorBlinkRate=0\n'; } >"$kdeglobals.new"
+    mv "$kdeglobals.new" "$kdeglobals"
+  else
+    printf 'Net/ThemeName "%s"\nNet/CursorBlink 0\n' "$1" >"$xsettings.new"
+    mv "$xsettings.new" "$xsettings"
+    # xsettingsd reads its file again on SIGHUP; once running it serves the new one.
+    if [[ -n ${xsettingsd_pid:-} ]]; then
+      kill -HUP "$xsettingsd_pid"
+      sleep 0.3
+    fi
+  fi
+}
+switch_scheme() {
+  write_scheme "$1"
+  if [[ $mechanism == kde ]]; then
+    local name
+    name=$(awk -F= '$1 == "ColorScheme" { print $2 }' "$kdeglobals")
+    dbus-send --session --type=signal /org/freedesktop/portal/desktop org.freedesktop.portal.Settings.SettingChanged \
+      string:org.kde.kdeglobals.General string:ColorScheme "variant:string:$name"
+  elif [[ $mechanism == plasma ]]; then
+    # KDE's "palette changed", which KDE's own platform theme hears.
+    dbus-send --session --type=signal /KGlobalSettings org.kde.KGlobalSettings.notifyChange int32:0 int32:0
+  fi
+}
+
+# Qt's Fusion style, which draws a control only from its palette. Where KDE's own
+# platform theme is installed, it would load KDE's Breeze style, which draws the focus
+# frame in KDE's focus colour of the scheme it read at start, not in the palette: after
+# a switch that frame alone differs from a fresh start's, in a window whose palettes
+# are a fresh start's.
+export QT_STYLE_OVERRIDE=Fusion
+
+session_start_x_server
+session_start_window_manager
+session_start_accessibility_bus  # a session bus too, which carries the portal's signal
+if [[ $mechanism == kde ]]; then
+  export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
+elif [[ $mechanism == plasma ]]; then
+  export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=6  # as Plasma 6, whose theme Qt then loads
+else
+  export XDG_CURRENT_DESKTOP=GNOME QT_QPA_PLATFORMTHEME=gtk3
+  write_scheme Adwaita
+  session_spawn xsettingsd --config "$xsettings" >"$session_folder/xsettingsd.log" 2>&1
+  xsettingsd_pid=$!
+  sleep 0.5
+fi
+
+# Starts the program, types into every box, and with "selected" selects the last four
+# characters of the output box, leaving the focus there.
+start_and_type() {
+  session_start_program "$program"
+  window=$(session_wait_for_window '^ZENTRAVO$')
+  session_window_geometry "$window"
+  sleep 0.3
+  type_into_every_box
+  if [[ ${1:-} == selected ]]; then
+    click Edit3
+    xdotool key End shift+Left shift+Left shift+Left shift+Left
+    park_pointer
+  fi
+  sleep 0.5
+}
+end_program() {
+  kill -- "-$program_pid"
+  wait "$program_pid" 2>/dev/null || true
+}
+window_digest() { "$testing/screen.py" digest "$X" "$Y" "$WIDTH" "$HEIGHT"; }
+accessibility_tree() { /usr/bin/python3 "$here/accessibility_tree.py"; }
+at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= float('$2') else 1)"; }
+
+failures=0
+check() {
+  local message=$1
+  shift
+  if ! "$@"; then
+    echo "FAIL: $message"
+    failures=$((failures + 1))
+  fi
+}
+
+for switch in "${switches[@]}"; do
+  read -r from to selected <<<"$switch"
+  what="$from -> $to${selected:+, with a selection}"
+  # What a fresh start under the new scheme shows.
+  write_scheme "$to"
+  start_and_type "$selected"
+  fresh_picture=$(window_digest)
+  fresh_tree=$(accessibility_tree)
+  end_program
+
+  write_scheme "$from"
+  start_and_type "$selected"
+  place=$X,$Y
+  check "$what: the window looks the same under $from as under $to; the switch would show nothing" \
+    test "$(window_digest)" != "$fresh_picture"
+  switch_scheme "$to"
+  # shellcheck disable=SC2016  # eval expands it, at each try
+  session_poll 50 eval 'test "$(window_digest)" = "$fresh_picture"' ||
+    check "$what: the window is not the picture of a fresh start under $to" false
+  session_window_geometry "$window"
+  check "$what: the window moved from $place to $X,$Y" test "$X,$Y" = "$place"
+  for control in Edit1 Edit2 Edit3 Edit4 Button1 Button2; do
+    read -r ratio background text < <(contrast_of "$control")
+    echo "$what: $control $text on $background, $ratio : 1"
+    check "$what: $control, $text on $background, is $ratio : 1" at_least "$ratio" 3
+  done
+  check "$what: a screen reader finds another window than at a fresh start" \
+    diff <(echo "$fresh_tree") <(accessibility_tree)
+  if ((failures > 0)); then
+    "$testing/screen.py" png "$(pwd)/scheme_switch_$mechanism.png"
+    fail "$failures checks after $what; the screen is in $(pwd)/scheme_switch_$mechanism.png"
+  fi
+  end_program
+done
+# A switch while the error box is up: the box takes the new scheme's window colour,
+# and the window under it, inactive now, keeps every text readable.
+if [[ $mechanism != gtk ]]; then
+  write_scheme breeze
+  start_and_type
+  main_window=$window
+  click Button1  # the key file chiave-mancante is not there
+  error_box() {  # xdotool matches names whatever their case: the main window is ZENTRAVO
+    xdotool search --onlyvisible --name '^zentravo$' 2>/dev/null | grep -vx "$main_window" | head -n 1 | grep .
+  }
+  session_poll 100 error_box >/dev/null || fail "no error box appeared: $(program_errors)"
+  sleep 0.5
+  switch_scheme breeze-dark
+  box_window=$(awk -F= '/^\[Colors:Window\]/ { window = 1 } window && $1 == "BackgroundNormal" { print $2; exit }' \
+    "$here/colour_schemes/breeze-dark.kdeglobals")
+  box_colour() {
+    session_window_geometry "$(error_box)"
+    "$testing/screen.py" colours "$((X + 2)),$((Y + HEIGHT / 2))" | tr ' ' ,  # beside its icon
+  }
+  # shellcheck disable=SC2016  # eval expands it, at each try
+  session_poll 50 eval 'test "$(box_colour)" = "$box_window"' ||
+    check "with the error box up: the box is $(box_colour), not Breeze Dark's $box_window" false
+  session_window_geometry "$main_window"
+  for control in Edit2 Edit3 Button1 Button2; do  # the run emptied the choice and key name boxes
+    read -r ratio background text < <(contrast_of "$control")
+    check "with the error box up: $control, $text on $background, is $ratio : 1" at_least "$ratio" 3
+  done
+  if ((failures > 0)); then
+    "$testing/screen.py" png "$(pwd)/scheme_switch_$mechanism.png"
+    fail "$failures checks with the error box up; the screen is in $(pwd)/scheme_switch_$mechanism.png"
+  fi
+  echo "with the error box up: the box and the window follow"
+  end_program
+fi
+echo "scheme switch ($mechanism): ${#switches[@]} passed, 0 failed"
