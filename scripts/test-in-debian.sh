@@ -286,7 +286,7 @@ cleanup() {
 trap cleanup EXIT
 for signal in HUP INT TERM; do
   # shellcheck disable=SC2064  # the signal's name is fixed now
-  trap "echo 'test-in-debian: SIG$signal: ending the step and deleting the roots' >&2; exit 1" "$signal"
+  trap "echo 'test-in-debian: SIG$signal: ending the step and deleting the roots' >&2; exit $((128 + $(kill -l "$signal")))" "$signal"
 done
 
 echo "== Debian $release ($suite) from $mirror: the README's test command on commit $commit"
