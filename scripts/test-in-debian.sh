@@ -122,8 +122,6 @@ SOURCES
   # never writes into one, so the root cannot change what the cache holds.
   local archives=$root/var/cache/apt/archives
   flock "$cache/lock" find "$cache/archives" -maxdepth 1 -name '*.deb' -exec cp --link --no-clobber -t "$archives" {} +
-  # shellcheck disable=SC2064  # the root is named now
-  trap "hand_back_packages '$root'" EXIT
 
   in_root "$name" apt-get update -q >/dev/null
   if (($# > 0)); then
@@ -131,12 +129,6 @@ SOURCES
       >"$work/out/$name-packages.log" 2>&1 ||
       { tail -n 30 "$work/out/$name-packages.log"; echo "test-in-debian: apt-get install $* failed" >&2; exit 1; }
   fi
-}
-
-# The packages a root downloaded, added to the cache for the next run.
-hand_back_packages() {
-  flock "$cache/lock" find "$1/var/cache/apt/archives" -maxdepth 1 -name '*.deb' \
-    -exec cp --link --no-clobber -t "$cache/archives" {} + || true
 }
 
 # in_root NAME COMMAND...: runs the command as root in the root NAME, with no standard
@@ -234,9 +226,17 @@ check_nothing_left() {
   fi
 }
 
+# The packages the root $1 downloaded, added to the cache for the next run, also when
+# its step failed or was ended.
+hand_back_packages() {
+  [[ -d $1/var/cache/apt/archives ]] || return 0
+  flock "$cache/lock" find "$1/var/cache/apt/archives" -maxdepth 1 -name '*.deb' \
+    -exec cp --link --no-clobber -t "$cache/archives" {} + || true
+}
+
 # The step running: the unshare process whose child is the first process of the
 # step's PID namespace.
-step_pid=
+step_pid='' step_name=''
 
 # Ends the step running: killing the first process of its PID namespace kills every
 # process in it, and that first process ends only when they all have; then unshare,
@@ -252,6 +252,7 @@ end_step() {
   kill -KILL "$step_pid" 2>/dev/null || true
   wait "$step_pid" 2>/dev/null || true
   step_pid=
+  hand_back_packages "$work/$step_name"
 }
 
 # run_step NAME: the step NAME in new mount and PID namespaces. Should this script end
@@ -260,10 +261,11 @@ end_step() {
 run_step() {
   setpriv --pdeathsig KILL -- unshare --mount --propagation private --pid --fork --kill-child --mount-proc \
     "$self" --step "$1" &
-  step_pid=$!
+  step_pid=$! step_name=$1
   local status=0
   wait "$step_pid" || status=$?
   step_pid=
+  hand_back_packages "$work/$1"
   check_nothing_left "the $1 step" || exit 1
   if ((status != 0)); then
     echo "test-in-debian: the $1 step failed (status $status)" >&2
