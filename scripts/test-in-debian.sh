@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Tests this commit on a bare Debian of the release named, each step in a minimal root
 # of its own made with debootstrap from the package registry this machine uses:
-#   suite        clones the commit and runs the README's test command, `bash .ci/run`,
-#                as root with CI=true, no standard input and a clean environment
-#                (--repeat N: N times in a row in that root, stopping at the first failure)
 #   package      builds the package as Debian's build daemons do: a root with only
 #                build-essential and the Build-Depends, as an unprivileged user, with no
 #                network and no home, running the package's own tests
 #   autopkgtest  runs Debian's runner, autopkgtest, on the .deb built, in a bare root
 #   install      installs the .deb with apt-get in a bare root and sees its window
+#   suite        clones the commit and runs the README's test command, `bash .ci/run`,
+#                as root with CI=true, no standard input and a clean environment
+#                (--repeat N: N times in a row in that root, stopping at the first failure)
 #   scripts/test-in-debian.sh 12|13 [--repeat N]
 # Needs root, debootstrap and util-linux's unshare. Downloaded packages are kept in
 # /var/cache/zentravo-test-in-debian/RELEASE for the next run; the roots are made in
@@ -291,8 +291,8 @@ for signal in HUP INT TERM; do
   trap "echo 'test-in-debian: SIG$signal: ending the step and deleting the roots' >&2; exit $((128 + $(kill -l "$signal")))" "$signal"
 done
 
-echo "== Debian $release ($suite) from $mirror: the README's test command on commit $commit"
-run_step suite
+# The quick steps first, so that a fault of the package shows within minutes.
+echo "== Debian $release ($suite) from $mirror: commit $commit"
 echo "== Debian $release: the package, built from Build-Depends alone with its tests"
 run_step package
 deb_name=$(basename "$(find "$work/out" -maxdepth 1 -name 'zentravo_*.deb' | head -n 1)")
@@ -302,5 +302,7 @@ echo "== Debian $release: autopkgtest on $deb_name"
 run_step autopkgtest
 echo "== Debian $release: $deb_name installed on a bare system"
 run_step install
+echo "== Debian $release: the README's test command"
+run_step suite
 
-echo "Debian $release: the test command passed$( ((repeat == 1)) || echo " $repeat times"), $deb_name built from Build-Depends with its tests, autopkgtest passed, and it installs and shows its window"
+echo "Debian $release: $deb_name built from Build-Depends with its tests, autopkgtest passed, it installs and shows its window, and the test command passed$( ((repeat == 1)) || echo " $repeat times in a row")"
