@@ -67,8 +67,12 @@ step_autopkgtest() {
   git -C "$source" archive --prefix=zentravo/ "$commit" | tar --extract --directory="$root/root"
   cp "$work/out/$deb_name" "$root/root/"
   # The null runner: the bare root itself is the test bed, as the one Debian's CI makes.
+  local status=0
   in_root autopkgtest autopkgtest --output-dir=/root/autopkgtest-output \
-    "/root/$deb_name" /root/zentravo -- null
+    "/root/$deb_name" /root/zentravo -- null >"$work/out/autopkgtest.log" 2>&1 || status=$?
+  ((status == 0)) || tail -n 40 "$work/out/autopkgtest.log"
+  cat "$root/root/autopkgtest-output/summary" 2>/dev/null || true
+  ((status == 0)) || { echo "test-in-debian: autopkgtest failed (status $status)" >&2; exit 1; }
 }
 
 step_install() {
