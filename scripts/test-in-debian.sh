@@ -9,7 +9,8 @@
 #   suite        clones the commit and runs the README's test command, `bash .ci/run`,
 #                as root with CI=true, no standard input and a clean environment
 #                (--repeat N: N times in a row in that root, stopping at the first failure)
-#   scripts/test-in-debian.sh 12|13 [--repeat N]
+#   scripts/test-in-debian.sh 12|13 [--repeat N] [--suite-only]
+# --suite-only leaves out the first three steps.
 # Needs root, debootstrap and util-linux's unshare. Downloaded packages are kept in
 # /var/cache/zentravo-test-in-debian/RELEASE for the next run; the roots are made in
 # $ZENTRAVO_DEBIAN_WORK (/var/tmp unless told).
@@ -151,19 +152,26 @@ fi
 
 # --- The run: the steps one after another, each in namespaces of its own. ---
 
-usage() { echo "usage: scripts/test-in-debian.sh 12|13 [--repeat N]" >&2; exit 2; }
+usage() { echo "usage: scripts/test-in-debian.sh 12|13 [--repeat N] [--suite-only]" >&2; exit 2; }
 case "${1:-}" in
   12) suite=bookworm ;;
   13) suite=trixie ;;
   *) usage ;;
 esac
 release=$1
-repeat=1
-if (($# == 3)) && [[ $2 == --repeat && $3 =~ ^[1-9][0-9]*$ ]]; then
-  repeat=$3
-elif (($# != 1)); then
-  usage
-fi
+shift
+repeat=1 suite_only=false
+while (($# > 0)); do
+  case $1 in
+    --repeat)
+      [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || usage
+      repeat=$2
+      shift 2
+      ;;
+    --suite-only) suite_only=true; shift ;;
+    *) usage ;;
+  esac
+done
 if ((EUID != 0)); then
   echo "test-in-debian: needs root, for debootstrap, chroot and namespaces" >&2
   exit 1
@@ -297,16 +305,20 @@ done
 
 # The quick steps first, so that a fault of the package shows within minutes.
 echo "== Debian $release ($suite) from $mirror: commit $commit"
-echo "== Debian $release: the package, built from Build-Depends alone with its tests"
-run_step package
-deb_name=$(basename "$(find "$work/out" -maxdepth 1 -name 'zentravo_*.deb' | head -n 1)")
-[[ $deb_name == zentravo_*.deb ]] || { echo "test-in-debian: the package build made no .deb" >&2; exit 1; }
-export deb_name
-echo "== Debian $release: autopkgtest on $deb_name"
-run_step autopkgtest
-echo "== Debian $release: $deb_name installed on a bare system"
-run_step install
+passed=()
+if [[ $suite_only == false ]]; then
+  echo "== Debian $release: the package, built from Build-Depends alone with its tests"
+  run_step package
+  deb_name=$(basename "$(find "$work/out" -maxdepth 1 -name 'zentravo_*.deb' | head -n 1)")
+  [[ $deb_name == zentravo_*.deb ]] || { echo "test-in-debian: the package build made no .deb" >&2; exit 1; }
+  export deb_name
+  echo "== Debian $release: autopkgtest on $deb_name"
+  run_step autopkgtest
+  echo "== Debian $release: $deb_name installed on a bare system"
+  run_step install
+  passed+=("$deb_name built from Build-Depends with its tests, autopkgtest passed, it installs and shows its window;")
+fi
 echo "== Debian $release: the README's test command"
 run_step suite
-
-echo "Debian $release: $deb_name built from Build-Depends with its tests, autopkgtest passed, it installs and shows its window, and the test command passed$( ((repeat == 1)) || echo " $repeat times in a row")"
+passed+=("the test command passed$( ((repeat == 1)) || echo " $repeat times in a row")")
+echo "Debian $release: ${passed[*]}"
