@@ -146,6 +146,8 @@ in_root() {
 }
 
 if [[ ${1:-} == --step ]]; then
+  # Only as the first process of the step's own PID namespace, never on the machine.
+  (($$ == 1)) || { echo "test-in-debian: --step runs only inside the namespaces of its root" >&2; exit 2; }
   "step_$2"
   exit
 fi
