@@ -51,15 +51,17 @@ if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
   exit 1
 fi
 
-sudo_cmd=()
-if ((EUID != 0)); then sudo_cmd=(sudo); fi
+# Through env, since sudo drops the caller's DEBIAN_FRONTEND; and apt waits for a lock
+# that another apt holds (two of these at once) rather than failing on it.
+apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300)
+if ((EUID != 0)); then apt_get=(sudo "${apt_get[@]}"); fi
 updated=false
 apt_install() {
   if [[ $updated == false ]]; then
-    "${sudo_cmd[@]}" apt-get update -q
+    "${apt_get[@]}" update -q
     updated=true
   fi
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "$@" -y -q --no-install-recommends
+  "${apt_get[@]}" "$@" -y -q --no-install-recommends
 }
 
 missing=()

@@ -18,7 +18,8 @@ sources=$out/zentravo-$version
 rm -rf --one-file-system "$out"
 mkdir -p "$sources"
 
-if [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$PWD" ]]; then
+# git names its top folder by its physical path, so this folder's is compared with it.
+if [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$(pwd -P)" ]]; then
   git ls-files -z --cached --others --exclude-standard
 else
   find . -path ./.git -prune -o -path './build*' -prune -o -type f -print0

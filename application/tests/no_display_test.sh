@@ -9,9 +9,28 @@ set -uo pipefail
 # shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
 source "$(dirname "$0")/../../testing/desktop_session.sh"
 
-# An X display that no server holds.
-free_display=99
-while [[ -e /tmp/.X11-unix/X$free_display || -e /tmp/.X$free_display-lock ]]; do free_display=$((free_display + 1)); done
+# An X display that no server holds, none can reach and none will take while the test
+# runs. A client of :N tries the abstract socket @/tmp/.X11-unix/XN before the file
+# /tmp/.X11-unix/XN, and the abstract one belongs to the network namespace, not to
+# /tmp: a root with its own /tmp still reaches the machine's servers through it. The
+# display's lock file, made here with this shell's process number, keeps a server
+# started meanwhile (one of the tests beside this one, Xvfb -displayfd) off it.
+display_lock=
+display_reachable() {
+  [[ -e /tmp/.X11-unix/X$1 ]] || grep -q " @/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+for ((free_display = 99; ; free_display++)); do
+  display_reachable "$free_display" && continue
+  # noclobber: made only if no server or test holds the lock already.
+  if (set -o noclobber; printf '%10d\n' "$$" >"/tmp/.X$free_display-lock") 2>/dev/null; then
+    display_lock=/tmp/.X$free_display-lock
+    # A server that took the display just before its lock was made.
+    display_reachable "$free_display" || break
+    rm -f "$display_lock"
+    display_lock=
+  fi
+done
+trap 'rm -f "$display_lock"; session_end' EXIT
 
 # name | environment | what the line must hold, patterns separated by ";"
 cases=(

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/system/exception.h"
 #include "platform/widgets/description.h"
 #include "platform/widgets/graphics.h"
 
@@ -45,11 +46,13 @@ struct PropertyRow {
 
 // Every property that a class takes from a stored description, by name. A class's
 // table holds its own rows and those it shares: a control's, the bounds, the font's.
+// A table that would name a property twice is refused as it is built (Exception,
+// naming the property), since one of the two rows would otherwise be lost unseen.
 template <typename Target>
 class PropertyTable {
  public:
   PropertyTable(std::initializer_list<PropertyRow<Target>> rows) {
-    for (const PropertyRow<Target>& row : rows) setters_.emplace(row.name, row.apply);
+    for (const PropertyRow<Target>& row : rows) Add(row.name, row.apply);
   }
 
   // Adds the rows of `shared`, which set the part of a target that `part` gives,
@@ -57,7 +60,7 @@ class PropertyTable {
   template <typename Part, typename GetPart>
   PropertyTable With(const PropertyTable<Part>& shared, GetPart part, const QString& prefix = {}) && {
     for (const auto& [name, set] : shared.setters_) {
-      setters_.emplace(prefix + name, [part, set](Target& target, const PropertyValue& value) {
+      Add(prefix + name, [part, set](Target& target, const PropertyValue& value) {
         set(std::invoke(part, target), value);
       });
     }
@@ -86,6 +89,12 @@ class PropertyTable {
  private:
   template <typename>
   friend class PropertyTable;
+
+  void Add(const QString& name, typename PropertyRow<Target>::Setter setter) {
+    if (!setters_.emplace(name, std::move(setter)).second) {
+      throw Exception("a property table names the property " + name.toStdString() + " twice");
+    }
+  }
 
   std::map<QString, typename PropertyRow<Target>::Setter> setters_;
 };
