@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the whole suite under
 # AddressSanitizer and UBSan (build-asan/), thirty seconds of fuzzing the processing
-# command (build-fuzz/), and the whole suite in the normal build (build/), whose
-# summary comes last.
+# command (build-fuzz/), the whole suite in the normal build (build/), and the
+# start-up guard (build-bench/, Release): the program's start-up may take at most
+# 1.05 times the instructions of a plain Qt program that shows the same pixels. The
+# normal suite's summary comes before the guard's two counts.
+# Each suite runs its tests side by side, as many at once as the machine has
+# processors: every test has its own servers and folders, and the few that cannot
+# stay correct beside others say so in their CMakeLists.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh test
+jobs=$(nproc)
 
 cmake -S . -B build-asan -G Ninja -DZENTRAVO_BUILD_TESTS=ON -DZENTRAVO_SANITIZE=ON
 cmake --build build-asan
-LSAN_OPTIONS="suppressions=$PWD/testing/lsan.supp" ctest --test-dir build-asan --output-on-failure
+LSAN_OPTIONS="suppressions=$PWD/testing/lsan.supp" ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 fuzzing/run.sh 30
 
 cmake -S . -B build -G Ninja -DZENTRAVO_BUILD_TESTS=ON
 cmake --build build
-ctest --test-dir build --output-on-failure
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+benchmarks/run.sh guard
