@@ -4,10 +4,10 @@
 # command (build-fuzz/), the whole suite in the normal build (build/), and the
 # start-up guard (build-bench/, Release): the program's start-up may take at most
 # 1.05 times the instructions of a plain Qt program that shows the same pixels. The
-# normal suite's summary comes before the guard's two counts.
+# guard runs beside the normal suite; its two counts come after the suite's summary.
 # Each suite runs its tests side by side, as many at once as the machine has
-# processors: every test has its own servers and folders, and the few that cannot
-# stay correct beside others say so in their CMakeLists.txt.
+# processors: every test has its own servers and folders, and waits for what a loaded
+# machine may show late.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +22,13 @@ fuzzing/run.sh 30
 
 cmake -S . -B build -G Ninja -DZENTRAVO_BUILD_TESTS=ON
 cmake --build build
-ctest --test-dir build --output-on-failure -j "$jobs"
-
-benchmarks/run.sh guard
+# The guard counts instructions, which a loaded machine does not change: it runs beside
+# the normal suite, and tells its counts after the suite's summary.
+mkdir -p build-bench
+benchmarks/run.sh guard >build-bench/guard.log 2>&1 &
+guard=$!
+suite_status=0 guard_status=0
+ctest --test-dir build --output-on-failure -j "$jobs" || suite_status=$?
+wait "$guard" || guard_status=$?
+cat build-bench/guard.log
+((suite_status == 0 && guard_status == 0))

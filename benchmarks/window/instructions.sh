@@ -27,22 +27,33 @@ source "$testing/desktop_session.sh"
 # -noreset: the server would reset each time the last client leaves, between two runs.
 session_start_x_server -noreset
 
-# Sets digest to the window's picture, once shown and painted: the program's and the
-# floor's must match.
+# Shows $1's window and sets digest to its picture once it is painted: once it differs
+# from the bare screen and has stayed the same for half a second, or, with a second
+# argument, once it is that picture (the program's, for the floor), within ten seconds.
+# On a loaded machine a window may be painted well after it is mapped.
 picture() {
-  local window
+  local window bare previous='' tries
   xdotool mousemove 0 0  # outside the window, which then maps with nothing hovered
+  bare=$("$testing/screen.py" digest 235 178 649 356)  # where the window opens
   session_start_program "$1"
   window=$(session_wait_for_window '^ZENTRAVO$')
-  sleep 1
   session_window_geometry "$window"
-  digest=$("$testing/screen.py" digest "$X" "$Y" "$WIDTH" "$HEIGHT")
+  for ((tries = 20; tries > 0; tries--)); do
+    sleep 0.5
+    digest=$("$testing/screen.py" digest "$X" "$Y" "$WIDTH" "$HEIGHT")
+    if [[ -n ${2:-} ]]; then
+      [[ $digest != "$2" ]] || break
+    elif [[ $digest != "$bare" && $digest == "$previous" ]]; then
+      break
+    fi
+    previous=$digest
+  done
   xdotool mousemove --window "$window" 68 308 click 1  # "<-- Esci"
   session_expect_exit "<-- Esci in $(basename "$1")"
 }
 picture "$program"
 program_digest=$digest
-picture "$floor"
+picture "$floor" "$program_digest"
 [[ $digest == "$program_digest" ]] ||
   fail "the floor's window does not show the same pixels as the program's: benchmarks/window/same_pixels_window.cpp has drifted"
 
