@@ -73,7 +73,9 @@ park_pointer() { xdotool mousemove "$((X + 620))" "$((Y + 20))"; }  # over the b
 start_and_type() {
   session_start_program "$program"
   window=$(session_wait_for_window '^ZENTRAVO$')
-  session_wait_for_frame "$window" 649 356  # its place once it has fitted itself to the frame
+  # Its place once it has fitted itself to the frame; where it was never framed, its
+  # place as it is.
+  session_wait_for_frame "$window" 649 356 || session_window_geometry "$window"
   sleep 0.3
   click Edit1 && xdotool type --delay 10 C
   click Edit2 && xdotool type --delay 10 "Ciao Mondo"
