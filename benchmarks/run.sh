@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in build-bench/ (Release, no tests) and runs them; each goal
 # is a ratio to a floor timed in the same run.
-#   benchmarks/run.sh [command|click|startup|all] [ARGUMENT...]
+#   benchmarks/run.sh [command|click|startup|all|guard] [ARGUMENT...]
 #     command  the processing command beside its floor of bare read() calls; in the
 #              table, vs_floor is its time over the floor's, and the median row of
 #              five repetitions is the figure
 #     click    a click on ELABORA beside a bare Qt window, on Qt's offscreen platform
-#     startup  the start-up beside a bare Qt window, under an X server of its own
+#     startup  the start-up beside a plain Qt program that shows the same pixels, under
+#              an X server of its own: the time ratio, then the instruction ratio
 #     all      the three, one after the other (the default)
+#     guard    the instruction ratio alone, failing over 1.05: scripts/test.sh runs it
 # The ARGUMENTs go to the one benchmark named: Google Benchmark flags for command and
 # click, the number of runs for startup. Click and startup run in a desktop session
 # of their own, as the tests do, whatever the caller's shell exports.
@@ -15,14 +17,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  echo "usage: benchmarks/run.sh [command|click|startup|all] [ARGUMENT...]" >&2
+  echo "usage: benchmarks/run.sh [command|click|startup|all|guard] [ARGUMENT...]" >&2
   exit 2
 }
 which=${1:-all}
 (($# == 0)) || shift
 case $which in
   command | click | startup) ;;
-  all) (($# == 0)) || usage ;;  # the arguments of one would be wrong for the others
+  all | guard) (($# == 0)) || usage ;;  # the arguments of one would be wrong for the others
   *) usage ;;
 esac
 
@@ -40,6 +42,11 @@ run_click() {
   testing/offscreen.sh "$build/benchmarks/window/zentravo_click_benchmark" "$@"
 }
 run_startup() { benchmarks/window/startup.sh "$build" "$@"; }  # it builds what it needs
+run_guard() {
+  cmake --build "$build" --target zentravo zentravo_same_pixels_window >"$build/guard-build.log" 2>&1 ||
+    { cat "$build/guard-build.log" >&2; exit 1; }
+  benchmarks/window/instructions.sh "$build" 1.05
+}
 
 if [[ $which == all ]]; then
   for benchmark in command click startup; do "run_$benchmark"; done

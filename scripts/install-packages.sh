@@ -32,6 +32,7 @@ test_packages=(
   desktop-file-utils appstream file man-db  # checks of the install tree
   lintian devscripts         # Debian's checks of the package; hardening-check
   git                        # the reproducibility test clones the commit twice
+  valgrind                   # callgrind counts the start-up's instructions for the start-up guard
 )
 
 group=${1:-build}

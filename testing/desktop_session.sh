@@ -162,6 +162,24 @@ session_window_geometry() {
   HEIGHT=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
 }
 
+# Under a window manager that reports its frame: waits until X window $1 is framed
+# and its outer size, frame included, is $2 x $3, as a window that fits its client area
+# to the frame once it learns of it becomes (a loaded machine may take a while); then
+# sets X, Y, WIDTH and HEIGHT as session_window_geometry does, and FRAME to the frame's
+# extents (left, right, top, bottom). Fails, with status 1, after ten seconds.
+session_wait_for_frame() {
+  FRAME=''
+  session_framed() {
+    local left right top bottom
+    FRAME=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$' | tr -d ' ') || return 1
+    IFS=, read -r left right top bottom <<<"$FRAME"
+    [[ -n $bottom ]] || return 1
+    session_window_geometry "$1"
+    ((WIDTH + left + right == $2 && HEIGHT + top + bottom == $3))
+  }
+  session_poll 100 session_framed "$@"
+}
+
 # Fails unless the program ends within ten seconds with status 0; $1 says what ended it.
 session_expect_exit() {
   local status=0

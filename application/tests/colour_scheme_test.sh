@@ -53,7 +53,9 @@ source "$here/main_window.sh"
 start_and_type() {
   session_start_program "$program"
   window=$(session_wait_for_window '^ZENTRAVO$')
-  session_window_geometry "$window"
+  # Its place once it has fitted itself to the frame; where it was never framed, its
+  # place as it is.
+  session_wait_for_frame "$window" 649 356 || session_window_geometry "$window"
   sleep 0.3
   type_into_every_box
   sleep 0.5
@@ -143,7 +145,15 @@ error_box() {  # xdotool matches names whatever their case: the main window is Z
 session_poll 100 error_box >/dev/null || fail "no error box appeared: $(program_errors)"
 sleep 1
 session_window_geometry "$(error_box)"
-background=$("$testing/screen.py" colours "$((X + 2)),$((Y + HEIGHT / 2))" | tr ' ' ,)  # beside its icon
+box_colour() { background=$("$testing/screen.py" colours "$((X + 2)),$((Y + HEIGHT / 2))" | tr ' ' ,); }  # beside its icon
+# A loaded machine may paint the box later than a second after it is mapped, when its
+# pixels are still the black of the bare screen: the colour is read until it is the
+# one expected (or, for a dark theme, painted), for ten seconds at most.
+box_painted() {
+  box_colour
+  if [[ $box_background == dark ]]; then [[ $background != 0,0,0 ]]; else [[ $background == "$box_background" ]]; fi
+}
+session_poll 100 box_painted || true  # what it shows by then is checked below
 echo "$scheme: error box on $background"
 if [[ $box_background == dark ]]; then
   check "the error box is not dark: $background" is_dark "$background"

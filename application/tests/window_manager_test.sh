@@ -20,8 +20,10 @@ frame_reported() {
 }
 session_poll 50 frame_reported || fail "no frame: the window manager never reported _NET_FRAME_EXTENTS"
 IFS=, read -r left right top bottom <<<"$extents"
-sleep 0.5  # the window shrinks its client area by the frame once it learns of it
-session_window_geometry "$window"
+# The window shrinks its client area by the frame once it learns of it, which a loaded
+# machine may do late.
+session_wait_for_frame "$window" 649 356 ||
+  fail "the window is not framed at 649 x 356: frame ${FRAME:-not reported}, client area ${WIDTH:-?} x ${HEIGHT:-?}"
 outer_width=$((WIDTH + left + right)) outer_height=$((HEIGHT + top + bottom))
 [[ "$outer_width x $outer_height" == "649 x 356" ]] ||
   fail "outer size $outer_width x $outer_height (client $WIDTH x $HEIGHT, frame $extents)"

@@ -1,35 +1,24 @@
 #!/usr/bin/env bash
-# Builds the Debian package with scripts/package.sh from a copy of the sources (the files
-# git tracks, as they are in the working tree), and checks its name, its control fields
-# (the libraries dpkg-shlibdeps finds in the program beside the faces and platform plugin
-# that are loaded without being linked), its contents (the program and its desktop files
-# under /usr, and nothing elsewhere), its copyright and changelog, that the program has
-# every protection that Debian's hardening flags give on this release, and that lintian
-# finds no error, no warning and no hardening tag in it.
-#   debian_package_test.sh SOURCE_FOLDER VERSION APP_ID
+# Checks the Debian package that build_package.sh built in PACKAGE_FOLDER: its name, its
+# control fields (the libraries dpkg-shlibdeps finds in the program beside the faces and
+# platform plugin that are loaded without being linked), its contents (the program and
+# its desktop files under /usr, and nothing elsewhere), its copyright and changelog, that
+# the program has every protection that Debian's hardening flags give on this release,
+# and that lintian finds no error, no warning and no hardening tag in it.
+#   debian_package_test.sh PACKAGE_FOLDER VERSION APP_ID
 set -euo pipefail
-source_folder=$1 version=$2 app_id=$3
+package_folder=$1 version=$2 app_id=$3
 
 # shellcheck source=checks.sh source-path=SCRIPTDIR
 source "$(dirname "$0")/checks.sh"
 out=$scratch
-unset SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS DEB_BUILD_MAINT_OPTIONS DEB_BUILD_PROFILES \
-  CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
+unset DEB_BUILD_OPTIONS DEB_BUILD_MAINT_OPTIONS CFLAGS CXXFLAGS CPPFLAGS LDFLAGS  # dpkg-buildflags reads them
 export LC_ALL=C.UTF-8
 
-mkdir "$out/zentravo"
-git -C "$source_folder" ls-files -z --cached --others --exclude-standard |
-  (cd "$source_folder" && tar --create --no-recursion --null --files-from=-) | tar --extract -C "$out/zentravo"
-if ! deb=$("$out/zentravo/scripts/package.sh" 2>"$out/package.log" | tail -n 1) || [[ ! -f $deb ]]; then
-  cat "$out/package.log"
-  echo "FAIL: scripts/package.sh made no package"
-  exit 1
-fi
-build_log=$out/zentravo/build-deb/dpkg-buildpackage.log
+deb=$(<"$package_folder/deb")
+build_log=$package_folder/zentravo/build-deb/dpkg-buildpackage.log
 [[ $(basename "$deb") == "zentravo_${version}_$(dpkg --print-architecture).deb" ]] ||
   record_failure "the package is $(basename "$deb")"
-leftovers=$(find "$out" -mindepth 1 -maxdepth 1 ! -name zentravo ! -name package.log)
-[[ -z $leftovers ]] || record_failure "scripts/package.sh left files beside the sources: $leftovers"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Package) == zentravo ]] || record_failure "Package: $(field Package)"

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the commit checked out with scripts/package.sh twice, from
-# two clones in folders of different names and depths, at different times, with the
-# second clone's files dated otherwise and the second build under another time zone,
-# locale and umask, and checks that the two packages are the same byte for byte and
-# that their files carry the date of the newest entry of debian/changelog. Then builds
-# it once more from the commit's files without their git history, as a tarball holds
-# them, and checks that this gives the same package too.
-# What is compared is the commit as committed: changes not yet committed are left out.
-#   reproducible_package_test.sh SOURCE_FOLDER
+# Checks that the Debian package of the commit checked out is the same byte for byte
+# however it is built. Beside the package that build_package.sh built for the package
+# tests (PACKAGE_FOLDER), with the package's own tests, it builds the package with
+# scripts/package.sh twice more, side by side, without them (DEB_BUILD_OPTIONS=nocheck):
+# from a clone in a folder of another name and depth, at another time, with the
+# clone's files dated otherwise and under another time zone, locale and umask; and from
+# the commit's files without their git history, as a tarball holds them. Each of the
+# two must build and run no test, and give the same package as the first, whose files
+# carry the date of the newest entry of debian/changelog: running the tests changes
+# nothing that is packaged.
+# What is compared is the commit as committed. The package tests' package holds the
+# working tree's files; where these differ from the commit, the first package is built
+# here from a clone of the commit instead.
+#   reproducible_package_test.sh SOURCE_FOLDER PACKAGE_FOLDER
 set -euo pipefail
-source_folder=$1
+source_folder=$1 package_folder=$2
 
 # shellcheck source=checks.sh source-path=SCRIPTDIR
 source "$(dirname "$0")/checks.sh"
@@ -24,17 +29,21 @@ if ! commit=$(git -C "$source_folder" rev-parse --verify HEAD 2>/dev/null); then
   echo "$source_folder is not a git checkout: nothing to clone"
   exit 77
 fi
-if [[ -n $(git -C "$source_folder" status --porcelain --untracked-files=no) ]]; then
-  echo "note: the working tree has changes not yet committed; this compares commit $commit without them"
-fi
 
-# build_package SOURCES: the package, built as the README says; prints its path.
+# build_package SOURCES: the package, built as the README says without the package's
+# tests; prints its path. The build log names no test program and no test run.
 build_package() {
-  local deb
-  if ! deb=$("$1/scripts/package.sh" 2>"$1.log" | tail -n 1) || [[ ! -f $deb ]]; then
+  local deb log=$1/build-deb/dpkg-buildpackage.log
+  if ! deb=$(export DEB_BUILD_OPTIONS=nocheck && "$1/scripts/package.sh" 2>"$1.log" | tail -n 1) || [[ ! -f $deb ]]; then
     cat "$1.log" >&2
     echo "FAIL: building the package in $1" >&2
-    exit 1
+    return 1
+  fi
+  local tests
+  tests=$(grep -E -e 'zentravo_[a-z_]+_tests' -e '(^|[ /])ctest( |$)' -e '^Test project ' "$log" | head -n 5) || true
+  if [[ -n $tests ]]; then
+    echo "FAIL: the build with DEB_BUILD_OPTIONS=nocheck in $1 built or ran tests:"$'\n'"$tests" >&2
+    return 1
   fi
   echo "$deb"
 }
@@ -51,35 +60,56 @@ compare() {
     return
   fi
   record_failure "$3 give different packages"
-  local deb
+  local deb unpacked=()
   for deb in "$1" "$2"; do
-    mkdir "$deb.unpacked"
-    (cd "$deb.unpacked" && ar x "$deb" && mkdir files && tar -xf data.tar.* -C files)
+    unpacked+=("$(mktemp -d "$scratch/unpacked-XXXXXX")")
+    (cd "${unpacked[-1]}" && ar x "$deb" && mkdir files && tar -xf data.tar.* -C files)
   done
   # The package's members, then the files they hold, whose checksums differ.
-  diff <(cd "$1.unpacked" && find . -type f -exec md5sum {} + | sort -k 2) \
-    <(cd "$2.unpacked" && find . -type f -exec md5sum {} + | sort -k 2) || true
+  diff <(cd "${unpacked[0]}" && find . -type f -exec md5sum {} + | sort -k 2) \
+    <(cd "${unpacked[1]}" && find . -type f -exec md5sum {} + | sort -k 2) || true
 }
 
-first=$scratch/one/zentravo
+# The working tree is the commit when git sees nothing changed, added or left untracked.
+if [[ -z $(git -C "$source_folder" status --porcelain) ]]; then
+  first_deb=$(<"$package_folder/deb")
+  first_changelog=$package_folder/zentravo/debian/changelog
+  first_options=$(<"$package_folder/build-options")
+  first="the package tests' build${first_options:+ with DEB_BUILD_OPTIONS=$first_options}"
+  [[ $first_options != *nocheck* ]] ||
+    echo "note: the package tests' package was built without the package's tests too: this shows no build with them"
+else
+  echo "note: the working tree has changes not yet committed; this compares commit $commit without them"
+  first_sources=$scratch/one/zentravo
+  clone "$first_sources"
+  first_deb=$(build_package "$first_sources")
+  first_changelog=$first_sources/debian/changelog
+  first="a build from a clone"
+fi
+
 second=$scratch/a-second-folder/at/another-depth/zentravo-clone
-clone "$first"
-first_deb=$(build_package "$first")
 clone "$second"
 git -C "$second" ls-files -z | (cd "$second" && xargs -0 touch --date=2001-02-03T04:05:06Z)
+tarball=$scratch/tarball/zentravo-sources
+mkdir -p "$tarball"
+git -C "$source_folder" archive "$commit" | tar -x -C "$tarball"
 # Fourteen hours east of UTC, written so that no time zone data is needed.
-second_deb=$(export TZ=KIR-14 LC_ALL=C && umask 002 && build_package "$second")
-compare "$first_deb" "$second_deb" "the two builds of $commit"
+(export TZ=KIR-14 LC_ALL=C && umask 002 && build_package "$second" >"$scratch/second.deb") &
+second_build=$!
+build_package "$tarball" >"$scratch/tarball.deb" &
+tarball_build=$!
+status=0
+wait "$second_build" || status=1
+wait "$tarball_build" || status=1
+((status == 0)) || exit 1
 
-changelog_time=$(dpkg-parsechangelog --file "$first/debian/changelog" --show-field Timestamp)
+compare "$first_deb" "$(<"$scratch/second.deb")" "$first and a build of $commit elsewhere, otherwise dated, without tests,"
+compare "$first_deb" "$(<"$scratch/tarball.deb")" "$first and a build of the sources without git history"
+
+changelog_time=$(dpkg-parsechangelog --file "$first_changelog" --show-field Timestamp)
 dpkg-deb --extract "$first_deb" "$scratch/installed"
 program_time=$(stat --format=%Y "$scratch/installed/usr/bin/zentravo")
 ((program_time == changelog_time)) ||
   record_failure "/usr/bin/zentravo is dated $program_time in the package, not $changelog_time, the changelog's date"
-
-tarball=$scratch/tarball/zentravo-sources
-mkdir -p "$tarball"
-git -C "$source_folder" archive "$commit" | tar -x -C "$tarball"
-compare "$first_deb" "$(build_package "$tarball")" "a clone and the sources without git history"
 
 finish "reproducible: one $(basename "$first_deb") from every build of $commit, dated by the changelog"
