@@ -105,6 +105,12 @@ error_box_closed || fail "the error box stayed open"
 run C "$key"
 [[ $(output_text) == 'fgh' ]] || fail "after the error box: '$(output_text)'"
 
-esci
+# On Wayland, reading the clipboard lends the keyboard to wl-paste's own surface, and a
+# loaded compositor may still be handing it back when the click comes and drop the
+# click: one that ends nothing within five seconds is made again, twice at most.
+for _ in 1 2 3; do
+  esci
+  timeout 5 tail --pid="$program_pid" -f /dev/null && break
+done
 session_expect_exit "<-- Esci"
 echo "end-to-end on $platform: 1 passed, 0 failed"
