@@ -61,17 +61,6 @@ start_and_type() {
   sleep 0.5
 }
 
-failures=0
-# Counts a failure, saying $1, unless the command after it succeeds.
-check() {
-  local message=$1
-  shift
-  if ! "$@"; then
-    echo "FAIL: $message"
-    failures=$((failures + 1))
-  fi
-}
-at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= float('$2') else 1)"; }
 ratio_of() {
   python3 -B -c "import sys; sys.path.insert(0, '$testing'); import screen; \
 print(f'{screen.contrast_ratio(tuple(map(int, \"$1\".split(\",\"))), tuple(map(int, \"$2\".split(\",\")))):.2f}')"

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the real-window tests that drive the main window with the pointer: where
-# its controls are, and the texts typed into them. Needs X and Y, the screen place of
-# the window's client area (session_window_geometry).
+# its controls are, the texts typed into them, and the checks that count failures.
+# Needs X and Y, the screen place of the window's client area (session_window_geometry).
 
 # The controls, in the design's pixels of the client area: left, top, width, height.
 declare -A main_window_controls=(
@@ -35,6 +35,19 @@ type_into_every_box() {
   xdotool key Tab
   park_pointer
 }
+
+# The checks of a test that goes on past a failure, to tell every one: counts a
+# failure, saying $1, unless the command after it succeeds.
+failures=0
+check() {
+  local message=$1
+  shift
+  if ! "$@"; then
+    echo "FAIL: $message"
+    failures=$((failures + 1))
+  fi
+}
+at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= float('$2') else 1)"; }
 
 # The contrast of control $1's text with its background, on the screen's pixels:
 # "RATIO BACKGROUND TEXT" (testing/screen.py).

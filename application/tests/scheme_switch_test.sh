@@ -130,17 +130,6 @@ end_program() {
 }
 window_digest() { "$testing/screen.py" digest "$X" "$Y" "$WIDTH" "$HEIGHT"; }
 accessibility_tree() { /usr/bin/python3 "$here/accessibility_tree.py"; }
-at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= float('$2') else 1)"; }
-
-failures=0
-check() {
-  local message=$1
-  shift
-  if ! "$@"; then
-    echo "FAIL: $message"
-    failures=$((failures + 1))
-  fi
-}
 
 for switch in "${switches[@]}"; do
   read -r from to selected <<<"$switch"
