@@ -2,16 +2,18 @@
 # Checks that the Debian package of the commit checked out is the same byte for byte
 # however it is built. Beside the package that build_package.sh built for the package
 # tests (PACKAGE_FOLDER), with the package's own tests, it builds the package with
-# scripts/package.sh twice more, side by side, without them (DEB_BUILD_OPTIONS=nocheck):
+# scripts/package.sh again without the package's tests (DEB_BUILD_OPTIONS=nocheck),
 # from a clone in a folder of another name and depth, at another time, with the
-# clone's files dated otherwise and under another time zone, locale and umask; and from
-# the commit's files without their git history, as a tarball holds them. Each of the
-# two must build and run no test, and give the same package as the first, whose files
-# carry the date of the newest entry of debian/changelog: running the tests changes
-# nothing that is packaged.
+# clone's files dated otherwise and under another time zone, locale and umask. The
+# package tests' package is built from a copy of the files git tracks, without their
+# git history, as a tarball holds them; scripts/package.sh takes them otherwise than
+# from a clone. A build must build and run no test when told nocheck, and give the same
+# package as the first, whose files carry the date of the newest entry of
+# debian/changelog.
 # What is compared is the commit as committed. The package tests' package holds the
 # working tree's files; where these differ from the commit, the first package is built
-# here from a clone of the commit instead.
+# here from a clone of the commit instead, and one more from the commit's files without
+# their git history, side by side with the second.
 #   reproducible_package_test.sh SOURCE_FOLDER PACKAGE_FOLDER
 set -euo pipefail
 source_folder=$1 package_folder=$2
@@ -75,7 +77,8 @@ if [[ -z $(git -C "$source_folder" status --porcelain) ]]; then
   first_deb=$(<"$package_folder/deb")
   first_changelog=$package_folder/zentravo/debian/changelog
   first_options=$(<"$package_folder/build-options")
-  first="the package tests' build${first_options:+ with DEB_BUILD_OPTIONS=$first_options}"
+  first="the package tests' build${first_options:+ with DEB_BUILD_OPTIONS=$first_options} of the sources without git history"
+  tarball=''  # that build is the one from the files alone
   [[ $first_options != *nocheck* ]] ||
     echo "note: the package tests' package was built without the package's tests too: this shows no build with them"
 else
@@ -85,26 +88,28 @@ else
   first_deb=$(build_package "$first_sources")
   first_changelog=$first_sources/debian/changelog
   first="a build from a clone"
+  tarball=$scratch/tarball/zentravo-sources
 fi
 
 second=$scratch/a-second-folder/at/another-depth/zentravo-clone
 clone "$second"
 git -C "$second" ls-files -z | (cd "$second" && xargs -0 touch --date=2001-02-03T04:05:06Z)
-tarball=$scratch/tarball/zentravo-sources
-mkdir -p "$tarball"
-git -C "$source_folder" archive "$commit" | tar -x -C "$tarball"
 # Fourteen hours east of UTC, written so that no time zone data is needed.
 (export TZ=KIR-14 LC_ALL=C && umask 002 && build_package "$second" >"$scratch/second.deb") &
-second_build=$!
-build_package "$tarball" >"$scratch/tarball.deb" &
-tarball_build=$!
+builds=($!)
+if [[ -n $tarball ]]; then
+  mkdir -p "$tarball"
+  git -C "$source_folder" archive "$commit" | tar -x -C "$tarball"
+  build_package "$tarball" >"$scratch/tarball.deb" &
+  builds+=($!)
+fi
 status=0
-wait "$second_build" || status=1
-wait "$tarball_build" || status=1
+for build in "${builds[@]}"; do wait "$build" || status=1; done
 ((status == 0)) || exit 1
 
-compare "$first_deb" "$(<"$scratch/second.deb")" "$first and a build of $commit elsewhere, otherwise dated, without tests,"
-compare "$first_deb" "$(<"$scratch/tarball.deb")" "$first and a build of the sources without git history"
+compare "$first_deb" "$(<"$scratch/second.deb")" "$first and a build of a clone of $commit elsewhere, otherwise dated, without tests,"
+[[ -z $tarball ]] ||
+  compare "$first_deb" "$(<"$scratch/tarball.deb")" "$first and a build of the sources without git history"
 
 changelog_time=$(dpkg-parsechangelog --file "$first_changelog" --show-field Timestamp)
 dpkg-deb --extract "$first_deb" "$scratch/installed"
