@@ -9,7 +9,9 @@
 #     startup  the start-up beside a plain Qt program that shows the same pixels, under
 #              an X server of its own: the time ratio, then the instruction ratio
 #     all      the three, one after the other (the default)
-#     guard    the instruction ratio alone, failing over 1.05: scripts/test.sh runs it
+#     guard    the instruction ratio alone, failing over 1.05; its ARGUMENT may name
+#              another build folder that holds the program and the floor (built with
+#              -DZENTRAVO_BUILD_BENCHMARKS=ON): scripts/test.sh gives it build/
 # The ARGUMENTs go to the one benchmark named: Google Benchmark flags for command and
 # click, the number of runs for startup. Click and startup run in a desktop session
 # of their own, as the tests do, whatever the caller's shell exports.
@@ -24,13 +26,18 @@ which=${1:-all}
 (($# == 0)) || shift
 case $which in
   command | click | startup) ;;
-  all | guard) (($# == 0)) || usage ;;  # the arguments of one would be wrong for the others
+  guard) (($# <= 1)) || usage ;;
+  all) (($# == 0)) || usage ;;  # the arguments of one would be wrong for the others
   *) usage ;;
 esac
 
 build="build-bench"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DZENTRAVO_BUILD_TESTS=OFF -DZENTRAVO_BUILD_BENCHMARKS=ON >/dev/null
+if [[ $which == guard && $# == 1 ]]; then
+  build=$1
+else
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DZENTRAVO_BUILD_TESTS=OFF -DZENTRAVO_BUILD_BENCHMARKS=ON >/dev/null
+fi
 
 run_command() {
   cmake --build "$build" --target zentravo_processing_command_benchmark

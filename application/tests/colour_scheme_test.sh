@@ -133,8 +133,12 @@ error_box() {  # xdotool matches names whatever their case: the main window is Z
 }
 session_poll 100 error_box >/dev/null || fail "no error box appeared: $(program_errors)"
 sleep 1
-session_window_geometry "$(error_box)"
-box_colour() { background=$("$testing/screen.py" colours "$((X + 2)),$((Y + HEIGHT / 2))" | tr ' ' ,); }  # beside its icon
+# Beside its icon. The window manager may still move the box, and the box fit itself
+# again, after it is mapped: its place is read anew with each look.
+box_colour() {
+  session_window_geometry "$(error_box)"
+  background=$("$testing/screen.py" colours "$((X + 2)),$((Y + HEIGHT / 2))" | tr ' ' ,)
+}
 # A loaded machine may paint the box later than a second after it is mapped, when its
 # pixels are still the black of the bare screen: the colour is read until it is the
 # one expected (or, for a dark theme, painted), for ten seconds at most.
