@@ -25,12 +25,25 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 session_pids=()  # the process groups started, oldest first
 program_pid=
 
+# Whether the process group $1 is still this session's. Once a group's first process
+# has ended and the group is empty, its number may be given to a process of another
+# test, which may head a group of its own: a number whose process lives but is not
+# this shell's child is that other's. While the group has members, its number is
+# given to no other process.
+session_holds() {
+  local stat
+  { stat=$(<"/proc/$1/stat"); } 2>/dev/null || return 0
+  stat=${stat##*) }  # the fields after the command's name, which may hold spaces
+  [[ ${stat#* } == "$$ "* ]]
+}
+
 # Ends each process group, newest first: asked to end, then killed if it has not gone
 # within the grace period, so that a hung program cannot hang the test.
 session_grace_seconds=5
 session_end() {
   local pid tries
   for pid in $(printf '%s\n' "${session_pids[@]}" | tac); do
+    session_holds "$pid" || continue
     kill -- "-$pid" 2>/dev/null || true
     for ((tries = session_grace_seconds * 10; tries > 0; tries--)); do
       kill -0 "$pid" 2>/dev/null || break
@@ -185,9 +198,21 @@ session_expect_exit() {
   local status=0
   timeout 10 tail --pid="$program_pid" -f /dev/null || fail "$1 did not end the program"
   wait "$program_pid" || status=$?
+  session_forget_program
+  [[ $status == 0 ]] || fail "$1 ended the program with status $status: $(program_errors)"
+}
+
+# Ends the program, with its process group, before the session ends.
+session_end_program() {
+  kill -- "-$program_pid"
+  wait "$program_pid" 2>/dev/null || true
+  session_forget_program
+}
+
+# The program has ended and been reaped: its number is no longer the session's.
+session_forget_program() {
   local i
   for i in "${!session_pids[@]}"; do
-    [[ ${session_pids[i]} != "$program_pid" ]] || unset 'session_pids[i]'  # ended and reaped
+    [[ ${session_pids[i]} != "$program_pid" ]] || unset 'session_pids[i]'
   done
-  [[ $status == 0 ]] || fail "$1 ended the program with status $status: $(program_errors)"
 }

@@ -71,8 +71,7 @@ if [[ $scheme == default ]]; then
   # Today's window, with no scheme: the picture the default scheme must give again.
   start_and_type
   plain=$(window_digest)
-  kill -- "-$program_pid"
-  wait "$program_pid" 2>/dev/null || true
+  session_end_program
 fi
 give_scheme
 start_and_type

@@ -124,10 +124,6 @@ start_and_type() {
   fi
   sleep 0.5
 }
-end_program() {
-  kill -- "-$program_pid"
-  wait "$program_pid" 2>/dev/null || true
-}
 window_digest() { "$testing/screen.py" digest "$X" "$Y" "$WIDTH" "$HEIGHT"; }
 accessibility_tree() { /usr/bin/python3 "$here/accessibility_tree.py"; }
 
@@ -139,7 +135,7 @@ for switch in "${switches[@]}"; do
   start_and_type "$selected"
   fresh_picture=$(window_digest)
   fresh_tree=$(accessibility_tree)
-  end_program
+  session_end_program
 
   write_scheme "$from"
   start_and_type "$selected"
@@ -163,7 +159,7 @@ for switch in "${switches[@]}"; do
     "$testing/screen.py" png "$(pwd)/scheme_switch_$mechanism.png"
     fail "$failures checks after $what; the screen is in $(pwd)/scheme_switch_$mechanism.png"
   fi
-  end_program
+  session_end_program
 done
 # A switch while the error box is up: the box takes the new scheme's window colour,
 # and the window under it, inactive now, keeps every text readable.
@@ -197,6 +193,6 @@ if [[ $mechanism != gtk ]]; then
     fail "$failures checks with the error box up; the screen is in $(pwd)/scheme_switch_$mechanism.png"
   fi
   echo "with the error box up: the box and the window follow"
-  end_program
+  session_end_program
 fi
 echo "scheme switch ($mechanism): ${#switches[@]} passed, 0 failed"
