@@ -157,10 +157,17 @@ session_start_program() {
 
 program_errors() { cat "$session_folder/program.log"; }
 
-# The X window captioned $1 (a pattern), once the program has shown it.
+# The X window captioned $1 (a pattern), once the program has shown it, within $2
+# seconds (20 unless told). xdotool's search ends with an X error when a window goes
+# while it looks, as windows do while Qt starts: it is asked again, not left to wait.
 session_wait_for_window() {
-  timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 | grep . ||
-    fail "no window captioned $1 appeared: $(program_errors)"
+  local seconds=${2:-20} window tries
+  for ((tries = seconds * 10; tries > 0; tries--)); do
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    [[ -z $window ]] || { echo "$window"; return 0; }
+    sleep 0.1
+  done
+  fail "no window captioned $1 appeared within $seconds s: $(program_errors)"
 }
 
 # Sets X, Y, WIDTH and HEIGHT to the screen place and the size of X window $1, its

@@ -66,8 +66,7 @@ count() {
   xdotool mousemove 0 0
   session_spawn valgrind --tool=callgrind --callgrind-out-file="$out" "$2" </dev/null 2>"$session_folder/program.log"
   program_pid=$!
-  window=$(timeout 120 xdotool search --sync --onlyvisible --name '^ZENTRAVO$' 2>/dev/null | head -n 1 | grep .) ||
-    fail "$(basename "$2") showed no window under callgrind: $(program_errors)"
+  window=$(session_wait_for_window '^ZENTRAVO$' 120)
   xdotool mousemove --window "$window" 68 308 click 1  # "<-- Esci", as soon as it is mapped
   timeout 120 tail --pid="$program_pid" -f /dev/null || true  # and writes what it counted
   session_expect_exit "<-- Esci in $(basename "$2") under callgrind"
