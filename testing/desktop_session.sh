@@ -85,11 +85,14 @@ session_poll() {
 }
 
 # A virtual X server on a free display, by default with one screen of 1280 x 1024;
-# Xvfb arguments may follow.
+# Xvfb arguments may follow. It never resets, as a desktop's server does not while the
+# desktop runs: left to itself, it resets whenever its last client leaves, such as
+# one look of a poll with xdotool, and that closes every connection still being made,
+# the window manager's or a starting program's.
 session_start_x_server() {
   local ready=$session_folder/display screen=(-screen 0 1280x1024x24)
   [[ " $* " != *" -screen "* ]] || screen=()
-  session_spawn Xvfb -displayfd 3 -nolisten tcp "${screen[@]}" "$@" 3>"$ready" 2>"$session_folder/xvfb.log"
+  session_spawn Xvfb -displayfd 3 -nolisten tcp -noreset "${screen[@]}" "$@" 3>"$ready" 2>"$session_folder/xvfb.log"
   session_poll 100 test -s "$ready" || fail "Xvfb did not start: $(cat "$session_folder/xvfb.log")"
   DISPLAY=:$(<"$ready")
   export DISPLAY

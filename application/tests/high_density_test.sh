@@ -11,9 +11,8 @@ testing=$(realpath "$(dirname "$0")/../../testing")
 # shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
 source "$testing/desktop_session.sh"
 
-# -noreset: the server keeps the resources set with xrdb when their client leaves.
-session_start_x_server -noreset -screen 0 2048x1536x24
-echo "Xft.dpi: $dpi" | xrdb -merge
+session_start_x_server -screen 0 2048x1536x24
+echo "Xft.dpi: $dpi" | xrdb -merge  # kept after xrdb leaves: the server never resets
 session_start_program "$program"
 window=$(session_wait_for_window '^ZENTRAVO$')
 

@@ -24,8 +24,7 @@ testing=$(realpath "$(dirname "$0")/../../testing")
 
 # shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
 source "$testing/desktop_session.sh"
-# -noreset: the server would reset each time the last client leaves, between two runs.
-session_start_x_server -noreset
+session_start_x_server
 
 # Shows $1's window and sets digest to its picture once it is painted: once it differs
 # from the bare screen and has stayed the same for half a second, or, with a second

@@ -36,9 +36,7 @@ floor_program=$build/benchmarks/window/zentravo_same_pixels_window
 
 # shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
 source "$(dirname "$0")/../../testing/desktop_session.sh"
-# -noreset: the server would reset each time the last client leaves, between two runs,
-# and could refuse the next one while it does.
-session_start_x_server -noreset
+session_start_x_server
 scratch=$session_folder/startup  # removed when the session ends
 mkdir "$scratch"
 
