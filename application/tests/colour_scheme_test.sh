@@ -65,18 +65,18 @@ ratio_of() {
   python3 -B -c "import sys; sys.path.insert(0, '$testing'); import screen; \
 print(f'{screen.contrast_ratio(tuple(map(int, \"$1\".split(\",\"))), tuple(map(int, \"$2\".split(\",\")))):.2f}')"
 }
-window_digest() { "$testing/screen.py" digest "$X" "$Y" "$WIDTH" "$HEIGHT"; }
 
 if [[ $scheme == default ]]; then
   # Today's window, with no scheme: the picture the default scheme must give again.
   start_and_type
-  plain=$(window_digest)
+  plain=$(settled_window_digest)
   session_end_program
 fi
 give_scheme
 start_and_type
 if [[ $scheme == default ]]; then
-  check "under Qt's own colours as a scheme the window differs from the window with none" test "$(window_digest)" = "$plain"
+  check "under Qt's own colours as a scheme the window differs from the window with none" \
+    test "$(settled_window_digest)" = "$plain"
 fi
 
 # Each edit box's text and each caption, at rest, with ELABORA focused.

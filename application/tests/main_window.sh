@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Sourced by the real-window tests that drive the main window with the pointer: where
 # its controls are, the texts typed into them, and the checks that count failures.
-# Needs X and Y, the screen place of the window's client area (session_window_geometry).
+# Needs X and Y, the screen place of the window's client area (session_window_geometry),
+# and testing, the folder of screen.py.
 
 # The controls, in the design's pixels of the client area: left, top, width, height.
 declare -A main_window_controls=(
@@ -24,6 +25,21 @@ click() {
   xdotool mousemove $(centre "$1") click 1
 }
 park_pointer() { xdotool mousemove "$((X + 620))" "$((Y + 20))"; }  # over the bare window
+
+# The digest of the window's picture, at X, Y, WIDTH and HEIGHT; then the same once the
+# picture has settled: the same twice, half a second apart, within ten seconds. A
+# loaded machine may paint what was typed well after it was typed.
+window_digest() { "$testing/screen.py" digest "$X" "$Y" "$WIDTH" "$HEIGHT"; }
+settled_window_digest() {
+  local digest previous='' tries
+  for ((tries = 20; tries > 0; tries--)); do
+    digest=$(window_digest)
+    [[ $digest != "$previous" ]] || break
+    previous=$digest
+    sleep 0.5
+  done
+  echo "$digest"
+}
 
 # Types a text into every edit box, the output box last, and leaves the focus on
 # ELABORA, whose focus frame does not blink as the text cursor does.

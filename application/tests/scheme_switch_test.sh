@@ -124,7 +124,6 @@ start_and_type() {
   fi
   sleep 0.5
 }
-window_digest() { "$testing/screen.py" digest "$X" "$Y" "$WIDTH" "$HEIGHT"; }
 accessibility_tree() { /usr/bin/python3 "$here/accessibility_tree.py"; }
 
 for switch in "${switches[@]}"; do
@@ -133,7 +132,7 @@ for switch in "${switches[@]}"; do
   # What a fresh start under the new scheme shows.
   write_scheme "$to"
   start_and_type "$selected"
-  fresh_picture=$(window_digest)
+  fresh_picture=$(settled_window_digest)
   fresh_tree=$(accessibility_tree)
   session_end_program
 
@@ -141,10 +140,10 @@ for switch in "${switches[@]}"; do
   start_and_type "$selected"
   place=$X,$Y
   check "$what: the window looks the same under $from as under $to; the switch would show nothing" \
-    test "$(window_digest)" != "$fresh_picture"
+    test "$(settled_window_digest)" != "$fresh_picture"
   switch_scheme "$to"
   # shellcheck disable=SC2016  # eval expands it, at each try
-  session_poll 50 eval 'test "$(window_digest)" = "$fresh_picture"' ||
+  session_poll 100 eval 'test "$(window_digest)" = "$fresh_picture"' ||
     check "$what: the window is not the picture of a fresh start under $to" false
   session_window_geometry "$window"
   check "$what: the window moved from $place to $X,$Y" test "$X,$Y" = "$place"
