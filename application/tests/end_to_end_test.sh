@@ -112,5 +112,9 @@ for _ in 1 2 3; do
   esci
   timeout 5 tail --pid="$program_pid" -f /dev/null && break
 done
+if kill -0 "$program_pid" 2>/dev/null; then
+  "$testing/screen.py" png "$(pwd)/end_to_end_$platform.png"
+  fail "three clicks on <-- Esci ended nothing; the screen is in $(pwd)/end_to_end_$platform.png: $(program_errors)"
+fi
 session_expect_exit "<-- Esci"
 echo "end-to-end on $platform: 1 passed, 0 failed"
