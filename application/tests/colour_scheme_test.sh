@@ -126,23 +126,13 @@ check "the focus frame, $frame, does not stand out from the window" at_least "$(
 
 # A missing key file: the error box, which has no colours of its own, takes the scheme's.
 click Button1
-main_window=$window
-error_box() {  # xdotool matches names whatever their case: the main window is ZENTRAVO
-  xdotool search --onlyvisible --name '^zentravo$' 2>/dev/null | grep -vx "$main_window" | head -n 1 | grep .
-}
-session_poll 100 error_box >/dev/null || fail "no error box appeared: $(program_errors)"
+session_poll 100 error_box "$window" >/dev/null || fail "no error box appeared: $(program_errors)"
 sleep 1
-# Beside its icon. The window manager may still move the box, and the box fit itself
-# again, after it is mapped: its place is read anew with each look.
-box_colour() {
-  session_window_geometry "$(error_box)"
-  background=$("$testing/screen.py" colours "$((X + 2)),$((Y + HEIGHT / 2))" | tr ' ' ,)
-}
 # A loaded machine may paint the box later than a second after it is mapped, when its
 # pixels are still the black of the bare screen: the colour is read until it is the
 # one expected (or, for a dark theme, painted), for ten seconds at most.
 box_painted() {
-  box_colour
+  background=$(error_box_colour "$window")
   if [[ $box_background == dark ]]; then [[ $background != 0,0,0 ]]; else [[ $background == "$box_background" ]]; fi
 }
 session_poll 100 box_painted || true  # what it shows by then is checked below

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the real-window tests that drive the main window with the pointer: where
-# its controls are, the texts typed into them, and the checks that count failures.
+# its controls are, the texts typed into them, its error box, its picture, and the checks
+# that count failures.
 # Needs X and Y, the screen place of the window's client area (session_window_geometry),
 # and testing, the folder of screen.py.
 
@@ -25,6 +26,19 @@ click() {
   xdotool mousemove $(centre "$1") click 1
 }
 park_pointer() { xdotool mousemove "$((X + 620))" "$((Y + 20))"; }  # over the bare window
+
+# The error box in front of the main window $1: its X window, once shown. xdotool
+# matches names whatever their case, and the main window is ZENTRAVO.
+error_box() {
+  xdotool search --onlyvisible --name '^zentravo$' 2>/dev/null | grep -vx "$1" | head -n 1 | grep .
+}
+# The colour beside the icon of the error box in front of the main window $1, as
+# R,G,B. The window manager may still move the box, and the box fit itself again,
+# after it is mapped: its place is read anew with each look.
+error_box_colour() {
+  session_window_geometry "$(error_box "$1")"
+  "$testing/screen.py" colours "$((X + 2)),$((Y + HEIGHT / 2))" | tr ' ' ,
+}
 
 # The digest of the window's picture, at X, Y, WIDTH and HEIGHT; then the same once the
 # picture has settled: the same twice, half a second apart, within ten seconds. A

@@ -165,24 +165,16 @@ done
 if [[ $mechanism != gtk ]]; then
   write_scheme breeze
   start_and_type
-  main_window=$window
   click Button1  # the key file chiave-mancante is not there
-  error_box() {  # xdotool matches names whatever their case: the main window is ZENTRAVO
-    xdotool search --onlyvisible --name '^zentravo$' 2>/dev/null | grep -vx "$main_window" | head -n 1 | grep .
-  }
-  session_poll 100 error_box >/dev/null || fail "no error box appeared: $(program_errors)"
+  session_poll 100 error_box "$window" >/dev/null || fail "no error box appeared: $(program_errors)"
   sleep 0.5
   switch_scheme breeze-dark
   box_window=$(awk -F= '/^\[Colors:Window\]/ { window = 1 } window && $1 == "BackgroundNormal" { print $2; exit }' \
     "$here/colour_schemes/breeze-dark.kdeglobals")
-  box_colour() {
-    session_window_geometry "$(error_box)"
-    "$testing/screen.py" colours "$((X + 2)),$((Y + HEIGHT / 2))" | tr ' ' ,  # beside its icon
-  }
   # shellcheck disable=SC2016  # eval expands it, at each try
-  session_poll 50 eval 'test "$(box_colour)" = "$box_window"' ||
-    check "with the error box up: the box is $(box_colour), not Breeze Dark's $box_window" false
-  session_window_geometry "$main_window"
+  session_poll 50 eval 'test "$(error_box_colour "$window")" = "$box_window"' ||
+    check "with the error box up: the box is $(error_box_colour "$window"), not Breeze Dark's $box_window" false
+  session_window_geometry "$window"
   for control in Edit2 Edit3 Button1 Button2; do  # the run emptied the choice and key name boxes
     read -r ratio background text < <(contrast_of "$control")
     check "with the error box up: $control, $text on $background, is $ratio : 1" at_least "$ratio" 3
