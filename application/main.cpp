@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "application/command_line.h"
 #include "application/exit_command.h"
 // The main icon, an XPM picture, which is C source: the array `zentravo`.
 #include "application/resources/zentravo.xpm"
@@ -11,6 +12,8 @@
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
+  // Before Qt or any setting is touched: an answer needs no display.
+  if (const auto status = application::AnswerCommandLine(argc, argv)) return *status;
   try {
     // Before anything opens a file, so that no file takes the number of a standard
     // descriptor that the process was started without.

@@ -3,8 +3,9 @@
 # control fields (the libraries dpkg-shlibdeps finds in the program beside the faces and
 # platform plugin that are loaded without being linked), its contents (the program and
 # its desktop files under /usr, and nothing elsewhere), its copyright and changelog, that
-# the program has every protection that Debian's hardening flags give on this release,
-# and that lintian finds no error, no warning and no hardening tag in it.
+# the program and its manual page say its version, that the program has every
+# protection that Debian's hardening flags give on this release, and that lintian finds
+# no error, no warning and no hardening tag in it.
 #   debian_package_test.sh PACKAGE_FOLDER VERSION APP_ID
 set -euo pipefail
 package_folder=$1 version=$2 app_id=$3
@@ -73,6 +74,16 @@ if [[ -f $doc/copyright ]]; then
   licences=$(sed -n 's/^License: *//p' "$doc/copyright" | sort -u)
   [[ -n $declared && $licences == "$declared" ]] ||
     record_failure "the copyright file states the licences \"$licences\", the metainfo \"$declared\""
+fi
+
+# The program says this version (the build gives it), and so does the manual page's
+# title line (written by hand).
+answer=$("$program" --version 2>&1) || true
+[[ $answer == "zentravo $version" ]] || record_failure "zentravo --version says: $answer"
+manual=$out/root/usr/share/man/man1/zentravo.1.gz
+if [[ -f $manual ]]; then
+  title=$(gzip -dc "$manual" | grep -m 1 '^\.TH ')
+  [[ $title == *" \"Zentravo $version\" "* ]] || record_failure "the manual page's title line is: $title"
 fi
 
 # Each hardening feature that dpkg-buildflags turns on here, the line of hardening-check
