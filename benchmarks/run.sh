@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in build-bench/ (Release, no tests) and runs them; each goal
-# is a ratio to a floor timed in the same run.
+# is held against a floor measured in the same run.
 #   benchmarks/run.sh [command|click|startup|all|guard] [ARGUMENT...]
 #     command  the processing command beside its floor of bare read() calls; in the
 #              table, vs_floor is its time over the floor's, and the median row of
 #              five repetitions is the figure
 #     click    a click on ELABORA beside a bare Qt window, on Qt's offscreen platform
 #     startup  the start-up beside a plain Qt program that shows the same pixels, under
-#              an X server of its own: the time ratio, then the instruction ratio
+#              an X server of its own: the time ratio, then the instructions that the
+#              program runs beyond the plain program's, held to a budget
 #     all      the three, one after the other (the default)
-#     guard    the instruction ratio alone, failing over 1.05; its ARGUMENT may name
-#              another build folder that holds the program and the floor (built with
+#     guard    those instructions alone, failing over the budget that
+#              window/instructions.sh sets; its ARGUMENT may name another build
+#              folder that holds the program and the floor (built with
 #              -DZENTRAVO_BUILD_BENCHMARKS=ON): scripts/test.sh gives it build/
 # The ARGUMENTs go to the one benchmark named: Google Benchmark flags for command and
 # click, the number of runs for startup. Click and startup run in a desktop session
@@ -52,7 +54,7 @@ run_startup() { benchmarks/window/startup.sh "$build" "$@"; }  # it builds what 
 run_guard() {
   cmake --build "$build" --target zentravo zentravo_same_pixels_window >"$build/guard-build.log" 2>&1 ||
     { cat "$build/guard-build.log" >&2; exit 1; }
-  benchmarks/window/instructions.sh "$build" 1.05
+  benchmarks/window/instructions.sh "$build"
 }
 
 if [[ $which == all ]]; then

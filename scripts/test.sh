@@ -2,8 +2,8 @@
 # Installs what is missing, then builds and runs every test: the whole suite under
 # AddressSanitizer and UBSan (build-asan/), thirty seconds of fuzzing the processing
 # command (build-fuzz/), the whole suite in the normal build (build/), and the
-# start-up guard: the normal build's program may take at most 1.05 times the
-# instructions at start-up of a plain Qt program that shows the same pixels.
+# start-up guard: the instructions that the normal build's program runs at start-up
+# beyond those of a plain Qt program that shows the same pixels stay within a budget.
 # Each suite runs its tests side by side, as many at once as the machine has
 # processors: every test has its own servers and folders, and waits for what a loaded
 # machine may show late. The fuzzing and the guard, which keep a processor busy, run

@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
 # The start-up in instructions: how many the program runs, under callgrind, from exec
 # until its window is mapped and "<-- Esci" has ended it, beside the floor, a plain Qt
-# program that shows the same pixels (same_pixels_window.cpp). An instruction count
-# repeats from run to run to within a fraction of a per cent where times on a shared
-# machine vary by tens, so this is the figure that a goal can hold to.
+# program that shows the same pixels (same_pixels_window.cpp). The floor's count is
+# Qt's part, which both pay; what the program runs beyond it is its own start-up: the
+# class library, the stored description, the handlers. That difference is held to a
+# budget. An instruction count repeats from run to run to within a fraction of a per
+# cent where times on a shared machine vary by tens, so this is the figure that a goal
+# can hold to.
 #
-#   benchmarks/window/instructions.sh BUILD_FOLDER [GOAL]
+#   benchmarks/window/instructions.sh BUILD_FOLDER
 #
 # BUILD_FOLDER holds the built program and floor (benchmarks/run.sh builds them). Each
 # runs in turn, twice, in one desktop session of its own on an X server with no window
 # manager; the smaller count of each is kept, as whatever else a run does (the server
 # answering late, a timer that fires once more) only adds. Before counting, the two
 # windows' pixels are compared, so that the floor cannot drift from the window. Prints
-# both counts and their ratio; with GOAL, fails if the ratio is over it.
+# both counts and the program's own part, and fails if that is over the budget.
 set -euo pipefail
 
-build=${1:?usage: benchmarks/window/instructions.sh BUILD_FOLDER [GOAL]}
-goal=${2:-}
+build=${1:?usage: benchmarks/window/instructions.sh BUILD_FOLDER}
+# The program's own start-up, in instructions beyond the floor's, may take at most
+# this many. It takes about 2 million on Debian 12 and 13, and one needless step of it
+# more than 1 million (the form description read a second time: 2.3 million), so the
+# budget lies between today's cost and today's with one such step: about a million
+# from each, where the difference moves by up to 0.2 million from run to run.
+# benchmarks/README.md has the counts of each release.
+budget=3000000
 program=$(realpath "$build/zentravo")
 floor=$(realpath "$build/benchmarks/window/zentravo_same_pixels_window")
 command -v valgrind >/dev/null || { echo "instructions.sh: valgrind is missing: scripts/install-packages.sh test" >&2; exit 1; }
@@ -80,13 +89,14 @@ count floor "$floor"
 count program "$program"
 
 echo "instructions of each run: zentravo${runs[program]}, floor${runs[floor]}"
-awk -v ours="${counts[program]}" -v floor="${counts[floor]}" -v goal="$goal" 'BEGIN {
-  ratio = ours / floor
+awk -v ours="${counts[program]}" -v floor="${counts[floor]}" -v budget="$budget" 'BEGIN {
+  own = ours - floor
   printf "start-up in instructions, exec to mapped to closed by <-- Esci (callgrind, the smaller of 2 runs):\n"
-  printf "  zentravo %.1f million, same-pixels floor %.1f million, ratio %.4f%s\n",
-    ours / 1e6, floor / 1e6, ratio, goal == "" ? "" : " (goal: at most " goal ")"
-  if (goal != "" && ratio > goal) {
-    printf "FAIL: the start-up takes %.4f times the instructions of a plain Qt program that shows the same window\n", ratio
+  printf "  zentravo %.2f million, same-pixels floor %.2f million: the program'"'"'s own %.2f million (budget: at most %.1f million)\n",
+    ours / 1e6, floor / 1e6, own / 1e6, budget / 1e6
+  if (own > budget) {
+    printf "FAIL: the start-up takes %.2f million instructions beyond those of a plain Qt program that shows the same window, over the budget of %.1f million\n",
+      own / 1e6, budget / 1e6
     exit 1
   }
 }'

@@ -2,7 +2,8 @@
 # Start-up benchmark: how long the program takes from exec until its window is
 # mapped, and how much memory it has taken by then, beside the floor, a plain Qt
 # program that shows the same pixels (same_pixels_window.cpp), built by the same
-# CMake; then the same start-up in instructions (instructions.sh).
+# CMake; then the same start-up in instructions, the program's own held to a budget
+# (instructions.sh).
 #
 #   benchmarks/window/startup.sh BUILD_FOLDER [RUNS]
 #
@@ -75,4 +76,4 @@ row "processor time to map" 2 1 ms "$time_goal"
 row "peak memory at map" 3 1024 MiB "$memory_goal"
 row "peak memory, shown 1 s" 4 1024 MiB "$memory_goal"
 echo
-"$(dirname "$0")/instructions.sh" "$build" 1.05
+"$(dirname "$0")/instructions.sh" "$build"
