@@ -6,17 +6,27 @@
 #include <QScreen>
 #include <QStringList>
 #include <QStringView>
+#include <QtGlobal>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#include <QGuiApplication>
+#else
+#include <qpa/qplatformnativeinterface.h>
+#endif
 
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/system/exception.h"
 #include "platform/widgets/error_box.h"
+
+struct wl_display;  // Qt's Wayland connection, of which only its address is handled
 
 namespace platform {
 namespace {
@@ -139,6 +149,39 @@ void KeepFreedMemoryForReuse() {
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
+// Qt's Wayland connection, or null where Qt runs on another platform.
+wl_display* WaylandDisplay() {
+  if (!QGuiApplication::platformName().startsWith(u"wayland")) return nullptr;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+  const auto* wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+  return wayland ? wayland->display() : nullptr;
+#else
+  // Qt 6.4 hands its display out only through its platform's native interface.
+  return static_cast<wl_display*>(
+      QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display"));
+#endif
+}
+
+// Qt's Wayland plugin reads the compositor's events in a thread of its own, which can
+// be left waiting for good in a read prepared for it that nothing finishes, and Qt
+// then waits for good for that thread as it closes the connection. One round trip
+// from the main thread reads whatever was prepared and lets that thread go, so Qt can
+// end. The Wayland library is looked up, not linked: it is in the process only when
+// Qt's Wayland plugin brought it.
+void FinishWaylandReads() {
+  wl_display* const display = WaylandDisplay();
+  if (!display) return;
+  struct Close {
+    void operator()(void* handle) const { dlclose(handle); }
+  };
+  const std::unique_ptr<void, Close> library(dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD));
+  if (!library) return;
+  using Roundtrip = int (*)(wl_display*);
+  if (const auto roundtrip = reinterpret_cast<Roundtrip>(dlsym(library.get(), "wl_display_roundtrip"))) {
+    roundtrip(display);
+  }
+}
+
 }  // namespace
 
 QString TitleFromExecutable(const QString& path) {
@@ -161,9 +204,16 @@ TApplication::TApplication(int argc, char** argv)
   display_ = [](const QString& title, const QString& message) { ErrorBox::Show(title, message); };
 }
 
+TApplication::~TApplication() {
+  // Every window has gone by now (Run destroys the main form), so the round trip
+  // leaves nothing of the program's for Qt to hear about afterwards.
+  FinishWaylandReads();
+}
+
 int TApplication::Run(std::unique_ptr<TForm> main_form) {
   main_form->show();
   QApplication::exec();
+  main_form.reset();
   return 0;
 }
 

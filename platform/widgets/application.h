@@ -29,6 +29,9 @@ class TApplication {
   TApplication(int argc, char** argv);
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
+  // Ends Qt. On Wayland it first finishes the reads of Qt's connection, without
+  // which Qt may wait for good as it closes it.
+  ~TApplication();
 
   // Made from the executable's file name: "Rot" for /opt/tools/ROT.BIN.
   const QString& Title() const { return title_; }
