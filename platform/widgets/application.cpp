@@ -21,7 +21,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "platform/system/exception.h"
 #include "platform/widgets/error_box.h"
@@ -77,57 +76,43 @@ class StartupMessages {
     return messages;
   }
 
-  // Hands Qt's messages to ReportPlatformFailure until Release.
-  void Watch() { previous_ = qInstallMessageHandler(&ReportPlatformFailure); }
+  // Hands Qt's messages to PassOn until Release.
+  void Watch() { previous_ = qInstallMessageHandler(&PassOn); }
 
   // Hands Qt's messages back to the handler there was before, which is Qt's own unless
-  // someone installed another, and tells it those that were held, in their order.
+  // someone installed another.
   void Release() {
     qInstallMessageHandler(previous_);
     const std::lock_guard lock(mutex_);
-    for (const Held& held : held_) {
-      const QMessageLogContext context(held.file.c_str(), held.line, held.function.c_str(), held.category.c_str());
-      previous_(held.type, context, held.text);
-    }
-    held_.clear();
+    said_.clear();
   }
 
  private:
-  struct Held {
-    QtMsgType type;
-    std::string file, function, category;  // the context's words outlive the message only as copies
-    int line;
-    QString text;
-  };
-
-  // The warnings of a start may be the reasons why a platform cannot start: they are
-  // held until the start has succeeded or failed. So is what Qt 6.4 tells as info that
-  // a platform plugin is missing. Debug and info, which a user asked Qt for by its
-  // logging rules (QT_DEBUG_PLUGINS, QT_LOGGING_RULES), go out as they come. On the
-  // fatal message of a platform that cannot start, what was held is told in one line
-  // and the process ends with status 1, where Qt would abort.
-  static void ReportPlatformFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  // Every message goes on at once to the handler there was before, as Qt would hand
+  // it, so that Qt prints it in its place, with its thread and time, and ends the
+  // process on it where it is fatal. The warnings, and what Qt 6.4 tells as info that a
+  // platform plugin could not be loaded, may be the reasons why a platform cannot
+  // start: their words are kept too. Only the fatal message of a platform that cannot
+  // start goes no further: the program says in one line which platform and why, and
+  // ends with status 1, where Qt would abort.
+  static void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     StartupMessages& self = Instance();
-    const bool names_platform_plugin = message.contains(u"the Qt platform plugin");
-    if ((type == QtDebugMsg || type == QtInfoMsg) && !names_platform_plugin) {
-      self.previous_(type, context, message);
-      return;
+    const bool names_platform_plugin = message.contains(u"Qt platform plugin");
+    if (type == QtFatalMsg && names_platform_plugin) {
+      const std::lock_guard lock(self.mutex_);
+      std::fprintf(stderr, "zentravo: %s\n", qPrintable(PlatformFailure(self.said_, message)));
+      std::_Exit(1);
     }
-    const std::lock_guard lock(self.mutex_);
-    if (type != QtFatalMsg) {
-      self.held_.push_back({type, context.file ? context.file : "", context.function ? context.function : "",
-                            context.category ? context.category : "", context.line, message});
-      return;
+    if (type == QtWarningMsg || type == QtCriticalMsg || names_platform_plugin) {
+      const std::lock_guard lock(self.mutex_);
+      self.said_ << message;
     }
-    QStringList said;
-    for (const Held& held : self.held_) said << held.text;
-    std::fprintf(stderr, "zentravo: %s\n", qPrintable(PlatformFailure(said, message)));
-    std::_Exit(1);
+    self.previous_(type, context, message);
   }
 
   std::mutex mutex_;
   QtMessageHandler previous_ = nullptr;
-  std::vector<Held> held_;
+  QStringList said_;
 };
 
 // The face the window's design asks for is not on Linux desktops. DejaVu Sans
