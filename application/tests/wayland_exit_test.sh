@@ -13,8 +13,9 @@ here=$(realpath "$(dirname "$0")")
 source "$here/../../testing/desktop_session.sh"
 # shellcheck source=main_window.sh source-path=SCRIPTDIR
 source "$here/main_window.sh"
-# The library is preloaded before the sanitizers' runtime, which would refuse to start.
-[[ -z ${ASAN_OPTIONS+set} ]] || export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+# In a sanitized build, the library is preloaded before the sanitizers' runtime, which
+# would refuse to start; elsewhere nothing reads the setting.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 
 session_start_x_server
 session_start_compositor
