@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 build_packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev             # the window, the controls and the event loop
+  qt6-base-private-dev     # Qt 6.4's platform interface, the way to its Wayland connection
   qt6-qpa-plugins          # the X11 and offscreen platform plugins
   fonts-dejavu-extra       # DejaVu Sans Condensed, the window's face
   fonts-symbola            # draws the control pictures that stand for codes 0-31 and 127

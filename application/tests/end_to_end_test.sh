@@ -10,6 +10,8 @@ program=$(realpath "$1") platform=$2
 testing=$(realpath "$(dirname "$0")/../../testing")
 # shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
 source "$testing/desktop_session.sh"
+# shellcheck source=main_window.sh source-path=SCRIPTDIR
+source "$(dirname "$0")/main_window.sh"
 
 # Ten key values of 5, little-endian.
 key=$session_folder/key
@@ -37,11 +39,8 @@ case $platform in
   wayland)
     session_start_compositor
     session_start_program "$program"
-    # The compositor chooses the place. The client area begins at the top of the
-    # leftmost long navy column: the labels leave its left edge bare.
-    left='' top=''
-    session_poll 200 eval 'read -r left top < <("$testing/screen.py" edge 0 0 128 200)' ||
-      fail "the window did not appear: $(program_errors)"
+    find_client_area_on_wayland 200 || fail "the window did not appear: $(program_errors)"
+    left=$X top=$Y
     click() { xdotool mousemove $((left + $1)) $((top + $2)) sleep 0.1 click 1 sleep 0.2; }
     clipboard() { wl-paste --no-newline; }
     # The compositor gives the new box the keyboard and places it where it likes:

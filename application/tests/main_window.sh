@@ -25,6 +25,14 @@ click() {
   # shellcheck disable=SC2046  # the two coordinates
   xdotool mousemove $(centre "$1") click 1
 }
+# On Wayland, where no window can be listed and the compositor chooses the place: sets
+# X and Y to the screen place of the client area once the window shows, within $1
+# tenths of a second. The client area begins at the top of the leftmost long navy
+# column: the labels leave its left edge bare. Fails while the window is not there.
+find_client_area_on_wayland() {
+  X='' Y=''
+  session_poll "$1" eval 'read -r X Y < <("$main_window_testing/screen.py" edge 0 0 128 200)'
+}
 park_pointer() { xdotool mousemove "$((X + 620))" "$((Y + 20))"; }  # over the bare window
 
 # The error box in front of the main window $1: its X window, once shown. xdotool

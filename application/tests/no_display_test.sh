@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Started where Qt cannot start its platform, the program says in one line on
-# standard error which platform could not be started and Qt's reason, and ends with
-# status 1, rather than aborting: where there is no display, where the X display
+# Started where Qt cannot start its platform, the program ends its standard error,
+# after Qt's own warnings, with one line that says which platform could not be started
+# and Qt's reason, and ends with status 1, in place of Qt's fatal message and abort: where there is no display, where the X display
 # named has no server, where the platform named has no plugin, and where the Wayland
 # compositor is not there.
 #   no_display_test.sh PROGRAM
@@ -48,13 +48,15 @@ for case in "${cases[@]}"; do
   problem=
   if [[ $status != 1 ]]; then
     problem="exit status $status"
-  elif [[ $(wc -l <<<"$stderr") != 1 ]]; then
-    problem="more than one line"
+  elif [[ $stderr == *"failed to start because no Qt platform plugin"* ]]; then
+    problem="Qt's fatal message"
+  elif [[ $(grep -c '^zentravo: ' <<<"$stderr") != 1 || $(tail -n 1 <<<"$stderr") != "zentravo: "* ]]; then
+    problem="not one line of the program's, last"
   else
     IFS=';' read -ra patterns <<<"$expected"
     for pattern in "${patterns[@]}"; do
       # shellcheck disable=SC2053  # the pattern is a glob
-      [[ $stderr == *$pattern* ]] || problem="no '$pattern'"
+      [[ $(tail -n 1 <<<"$stderr") == *$pattern* ]] || problem="no '$pattern'"
     done
   fi
   if [[ -n $problem ]]; then

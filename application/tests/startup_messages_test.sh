@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # What the program prints while Qt starts is what Qt prints for a plain Qt program
-# (bare_qt_program.cpp), line for line: the plugin lines that QT_DEBUG_PLUGINS asks
-# for, and what Qt says on the way to a start that succeeds, warnings too. Where the platform cannot start,
-# Qt's lines that were asked for come first, and then the program's one line, in
-# place of Qt's own words and its abort.
+# (bare_qt_program.cpp), line for line and in Qt's order: the plugin lines that
+# QT_DEBUG_PLUGINS asks for, what Qt says on the way to a start that succeeds, warnings
+# too, the abort on a warning that QT_FATAL_WARNINGS makes fatal, and each line in the
+# form that QT_MESSAGE_PATTERN asks for, with the thread that said it. Where the
+# platform cannot start, Qt's lines come first, and then the program's one line, in
+# place of Qt's fatal message and its abort.
 #   startup_messages_test.sh PROGRAM BARE_QT_PROGRAM
 set -uo pipefail
 program=$(realpath "$1") bare=$(realpath "$2")
@@ -65,33 +67,46 @@ same() {
   return 1
 }
 
-# Qt's plugin lines, from the first plugin looked for to the last one unloaded.
-plain=$(messages_of "$bare" QT_DEBUG_PLUGINS=1)
-ours=$(messages_of "$program" QT_DEBUG_PLUGINS=1)
-echo "QT_DEBUG_PLUGINS=1: a plain Qt program prints $(($(wc -l <<<"$plain") - 1)) lines, the program $(($(wc -l <<<"$ours") - 1))"
-outcome "with QT_DEBUG_PLUGINS=1 the program prints what a plain Qt program prints" same "$ours" "$plain"
+# Each line that QT_MESSAGE_PATTERN below makes, "PID:THREAD:TYPE:CATEGORY:MESSAGE", with
+# the thread said as "main" or "other" (the main thread's number is the process's),
+# since the numbers differ from run to run.
+threads_named() {
+  awk -F: '/^[0-9]+:[0-9]+:/ { thread = $1 == $2 ? "main" : "other"; sub(/^[0-9]+:[0-9]+:/, ""); $0 = thread ":" $0 } 1'
+}
+pattern='QT_MESSAGE_PATTERN=%{pid}:%{threadid}:%{type}:%{category}:%{message}'
 
-# A start that succeeds after Qt's words on the way: a first platform that is not there,
-# and no runtime folder named (of which Qt 6.4 warns).
-plain=$(messages_of "$bare" "QT_QPA_PLATFORM=nosuchplatform;xcb XDG_RUNTIME_DIR=")
-ours=$(messages_of "$program" "QT_QPA_PLATFORM=nosuchplatform;xcb XDG_RUNTIME_DIR=")
-echo "a start with words on the way: a plain Qt program prints $(($(wc -l <<<"$plain") - 1)) lines"
-outcome "a plain Qt program says nothing on the way: this case shows nothing" test "$(wc -l <<<"$plain")" -gt 1
-outcome "what Qt says on the way to a start that succeeds is the plain Qt program's" same "$ours" "$plain"
-
-# A platform that cannot start, with Qt's plugin lines asked for: the lines up to
-# Qt's words of the failure, then the program's one line, and status 1.
-plain=$(messages_of "$bare" "QT_DEBUG_PLUGINS=1 QT_QPA_PLATFORM=nosuchplatform")
-ours=$(messages_of "$program" "QT_DEBUG_PLUGINS=1 QT_QPA_PLATFORM=nosuchplatform")
-before_failure=$(sed '/Could not find the Qt platform plugin/,$d' <<<"$plain" | tail -n +2)
-expected="status 1
+# name | environment | what is expected: the plain Qt program's lines ("same"), or its
+# lines up to its fatal message and then the program's one line ("failure")
+cases=(
+  "Qt's plugin lines, from the first plugin looked for to the last one unloaded|QT_DEBUG_PLUGINS=1|same"
+  "words on the way to a start that succeeds: a first platform that is not there, and no runtime folder named|QT_QPA_PLATFORM=nosuchplatform;xcb XDG_RUNTIME_DIR=|same"
+  "plugin lines and a warning together, in Qt's order|QT_DEBUG_PLUGINS=1 QT_QPA_PLATFORM=nosuchplatform;xcb|same"
+  "a warning made fatal: Qt prints it and aborts|QT_FATAL_WARNINGS=1 QT_QPA_PLATFORM=nosuchplatform;xcb|same"
+  "a message pattern with each line's thread|$pattern QT_DEBUG_PLUGINS=1 QT_QPA_PLATFORM=nosuchplatform;xcb|same"
+  "a platform that cannot start, with Qt's plugin lines|QT_DEBUG_PLUGINS=1 QT_QPA_PLATFORM=nosuchplatform|failure"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r name environment expected <<<"$case"
+  plain=$(messages_of "$bare" "$environment" | threads_named)
+  ours=$(messages_of "$program" "$environment" | threads_named)
+  echo "$name: a plain Qt program prints $(($(wc -l <<<"$plain") - 1)) lines, the program $(($(wc -l <<<"$ours") - 1))"
+  # Each case shows something only if Qt says something in it.
+  outcome "$name: a plain Qt program says something" test "$(wc -l <<<"$plain")" -gt 1
+  if [[ $expected == same ]]; then
+    outcome "$name: the program prints what a plain Qt program prints" same "$ours" "$plain"
+    continue
+  fi
+  # Qt's lines up to its fatal message, then the program's line, and status 1. The
+  # plugins there are, which end the line, are left out.
+  before_failure=$(sed '/^This application failed to start/,$d' <<<"$plain" | tail -n +2)
+  expected="status 1
 $before_failure
 zentravo: cannot start the platform \"nosuchplatform\": there is no such platform plugin; "
-outcome "a platform that cannot start: Qt's plugin lines, then one line of the program's" \
-  same "$(head -n -1 <<<"$ours")$(tail -n 1 <<<"$ours" | grep -o '^zentravo: .*no such platform plugin; ')" \
-  "$(head -n -1 <<<"$expected")$(tail -n 1 <<<"$expected")"
-outcome "a plain Qt program names the missing platform too: this case shows nothing" \
-  grep -q 'Could not find the Qt platform plugin "nosuchplatform"' <<<"$plain"
+  outcome "$name: Qt's lines, then one line of the program's" \
+    same "$(head -n -1 <<<"$ours")$(tail -n 1 <<<"$ours" | grep -o '^zentravo: .*no such platform plugin; ')" \
+    "$(head -n -1 <<<"$expected")$(tail -n 1 <<<"$expected")"
+  outcome "$name: a plain Qt program aborts on its fatal message" grep -qx 'status 134' <<<"$plain"
+done
 
 echo "startup messages: $passed passed, $failed failed"
 ((failed == 0))

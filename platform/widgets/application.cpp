@@ -6,17 +6,26 @@
 #include <QScreen>
 #include <QStringList>
 #include <QStringView>
+#include <QtGlobal>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#include <QGuiApplication>
+#else
+#include <qpa/qplatformnativeinterface.h>
+#endif
 
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "platform/system/exception.h"
 #include "platform/widgets/error_box.h"
+
+struct wl_display;  // Qt's Wayland connection, of which only its address is handled
 
 namespace platform {
 namespace {
@@ -67,57 +76,43 @@ class StartupMessages {
     return messages;
   }
 
-  // Hands Qt's messages to ReportPlatformFailure until Release.
-  void Watch() { previous_ = qInstallMessageHandler(&ReportPlatformFailure); }
+  // Hands Qt's messages to PassOn until Release.
+  void Watch() { previous_ = qInstallMessageHandler(&PassOn); }
 
   // Hands Qt's messages back to the handler there was before, which is Qt's own unless
-  // someone installed another, and tells it those that were held, in their order.
+  // someone installed another.
   void Release() {
     qInstallMessageHandler(previous_);
     const std::lock_guard lock(mutex_);
-    for (const Held& held : held_) {
-      const QMessageLogContext context(held.file.c_str(), held.line, held.function.c_str(), held.category.c_str());
-      previous_(held.type, context, held.text);
-    }
-    held_.clear();
+    said_.clear();
   }
 
  private:
-  struct Held {
-    QtMsgType type;
-    std::string file, function, category;  // the context's words outlive the message only as copies
-    int line;
-    QString text;
-  };
-
-  // The warnings of a start may be the reasons why a platform cannot start: they are
-  // held until the start has succeeded or failed. So is what Qt 6.4 tells as info that
-  // a platform plugin is missing. Debug and info, which a user asked Qt for by its
-  // logging rules (QT_DEBUG_PLUGINS, QT_LOGGING_RULES), go out as they come. On the
-  // fatal message of a platform that cannot start, what was held is told in one line
-  // and the process ends with status 1, where Qt would abort.
-  static void ReportPlatformFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  // Every message goes on at once to the handler there was before, as Qt would hand
+  // it, so that Qt prints it in its place, with its thread and time, and ends the
+  // process on it where it is fatal. The warnings, and what Qt 6.4 tells as info that a
+  // platform plugin could not be loaded, may be the reasons why a platform cannot
+  // start: their words are kept too. Only the fatal message of a platform that cannot
+  // start goes no further: the program says in one line which platform and why, and
+  // ends with status 1, where Qt would abort.
+  static void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     StartupMessages& self = Instance();
-    const bool names_platform_plugin = message.contains(u"the Qt platform plugin");
-    if ((type == QtDebugMsg || type == QtInfoMsg) && !names_platform_plugin) {
-      self.previous_(type, context, message);
-      return;
+    const bool names_platform_plugin = message.contains(u"Qt platform plugin");
+    if (type == QtFatalMsg && names_platform_plugin) {
+      const std::lock_guard lock(self.mutex_);
+      std::fprintf(stderr, "zentravo: %s\n", qPrintable(PlatformFailure(self.said_, message)));
+      std::_Exit(1);
     }
-    const std::lock_guard lock(self.mutex_);
-    if (type != QtFatalMsg) {
-      self.held_.push_back({type, context.file ? context.file : "", context.function ? context.function : "",
-                            context.category ? context.category : "", context.line, message});
-      return;
+    if (type == QtWarningMsg || type == QtCriticalMsg || names_platform_plugin) {
+      const std::lock_guard lock(self.mutex_);
+      self.said_ << message;
     }
-    QStringList said;
-    for (const Held& held : self.held_) said << held.text;
-    std::fprintf(stderr, "zentravo: %s\n", qPrintable(PlatformFailure(said, message)));
-    std::_Exit(1);
+    self.previous_(type, context, message);
   }
 
   std::mutex mutex_;
   QtMessageHandler previous_ = nullptr;
-  std::vector<Held> held_;
+  QStringList said_;
 };
 
 // The face the window's design asks for is not on Linux desktops. DejaVu Sans
@@ -137,6 +132,39 @@ void SubstituteFonts() {
 void KeepFreedMemoryForReuse() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc allows
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
+// Qt's Wayland connection, or null where Qt runs on another platform.
+wl_display* WaylandDisplay() {
+  if (!QGuiApplication::platformName().startsWith(u"wayland")) return nullptr;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+  const auto* wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+  return wayland ? wayland->display() : nullptr;
+#else
+  // Qt 6.4 hands its display out only through its platform's native interface.
+  return static_cast<wl_display*>(
+      QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display"));
+#endif
+}
+
+// Qt's Wayland plugin reads the compositor's events in a thread of its own, which can
+// be left waiting for good in a read prepared for it that nothing finishes, and Qt
+// then waits for good for that thread as it closes the connection. One round trip
+// from the main thread reads whatever was prepared and lets that thread go, so Qt can
+// end. The Wayland library is looked up, not linked: it is in the process only when
+// Qt's Wayland plugin brought it.
+void FinishWaylandReads() {
+  wl_display* const display = WaylandDisplay();
+  if (!display) return;
+  struct Close {
+    void operator()(void* handle) const { dlclose(handle); }
+  };
+  const std::unique_ptr<void, Close> library(dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD));
+  if (!library) return;
+  using Roundtrip = int (*)(wl_display*);
+  if (const auto roundtrip = reinterpret_cast<Roundtrip>(dlsym(library.get(), "wl_display_roundtrip"))) {
+    roundtrip(display);
+  }
 }
 
 }  // namespace
@@ -161,9 +189,16 @@ TApplication::TApplication(int argc, char** argv)
   display_ = [](const QString& title, const QString& message) { ErrorBox::Show(title, message); };
 }
 
+TApplication::~TApplication() {
+  // Every window has gone by now (Run destroys the main form), so the round trip
+  // leaves nothing of the program's for Qt to hear about afterwards.
+  FinishWaylandReads();
+}
+
 int TApplication::Run(std::unique_ptr<TForm> main_form) {
   main_form->show();
   QApplication::exec();
+  main_form.reset();
   return 0;
 }
 

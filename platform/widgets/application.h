@@ -23,12 +23,16 @@ class TApplication {
   // Shows the failure's message to the user; replaceable for tests.
   using ExceptionDisplay = std::function<void(const QString& title, const QString& message)>;
 
-  // Starts Qt. Reads no command-line arguments. Where Qt cannot start its platform
-  // (no such plugin, or no display or compositor to reach), says which and Qt's reason
-  // in one line on standard error and ends the process with status 1.
+  // Starts Qt. Reads no command-line arguments. What Qt says meanwhile goes out as
+  // Qt gives it. Where Qt cannot start its platform (no such plugin, or no display or
+  // compositor to reach), says which and Qt's reason in one line on standard error,
+  // after Qt's own words, and ends the process with status 1, where Qt would abort.
   TApplication(int argc, char** argv);
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
+  // Ends Qt. On Wayland it first finishes the reads of Qt's connection, without
+  // which Qt may wait for good as it closes it.
+  ~TApplication();
 
   // Made from the executable's file name: "Rot" for /opt/tools/ROT.BIN.
   const QString& Title() const { return title_; }
