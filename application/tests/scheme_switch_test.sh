@@ -142,9 +142,10 @@ if [[ -n $scheme_form ]]; then
   session_wait_for_window '^SCHEME FORM$' >/dev/null
   sleep 0.5  # what the window's showing announces is heard before the switches
   since_switch() { tail -n +"$((heard_before + 1))" "$events"; }
-  # shellcheck disable=SC2317  # these two are called through session_poll and check
+  # shellcheck disable=SC2317  # called through session_poll
   told_showing() { since_switch | grep -qx "object:state-changed:showing $1 Clear Clear"; }
   # Qt tells of a created or destroyed control as a child added to or removed from the window.
+  # shellcheck disable=SC2317  # called through check
   told_neither_created_nor_destroyed() { ! since_switch | grep -q '^object:children-changed.* Clear$'; }
   for step in "$dark 1 shown" "$light 0 hidden"; do
     read -r scheme showing what <<<"$step"
