@@ -5,8 +5,11 @@
 # at 3 : 1 or more, and the window where it was. Texts are typed into every box first;
 # in one switch part of the output box's text is selected and the focus is in it. A
 # switch while the error box is up leaves both the box and the window under it
-# following the new scheme.
-#   scheme_switch_test.sh PROGRAM MECHANISM
+# following the new scheme. Given SCHEME_FORM, a window with a caption that reads on
+# dark schemes only (the program's own has none), it checks instead that a screen
+# reader listening on the accessibility bus hears the caption shown when a switch makes
+# it read and hidden when a switch makes it unreadable, never created or destroyed.
+#   scheme_switch_test.sh PROGRAM MECHANISM [SCHEME_FORM]
 # MECHANISM: kde, a kdeglobals rewritten as KConfig writes it (a new file renamed over
 # the old one) and then the desktop portal's SettingChanged signal, to which Qt's own
 # KDE platform theme listens; plasma, the same kdeglobals and then KGlobalSettings'
@@ -18,7 +21,7 @@
 # The text cursor is kept from blinking (KDE's CursorBlinkRate 0, GTK's
 # Net/CursorBlink 0): it then shows, or not, the same in every picture.
 set -euo pipefail
-program=$(realpath "$1") mechanism=$2
+program=$(realpath "$1") mechanism=$2 scheme_form=${3:+$(realpath "$3")}
 here=$(realpath "$(dirname "$0")")
 testing=$here/../../testing
 # shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
@@ -125,6 +128,41 @@ start_and_type() {
   sleep 0.5
 }
 accessibility_tree() { /usr/bin/python3 "$here/accessibility_tree.py"; }
+
+if [[ -n $scheme_form ]]; then
+  # What a screen reader that holds the tree hears as "Clear" comes to read, on a dark
+  # scheme, and no longer reads, on a light one. The listener starts first: Qt asks
+  # which events are listened to as it starts, and sends only those.
+  read -r light dark _ <<<"${switches[0]}"
+  events=$session_folder/accessibility_events
+  session_spawn /usr/bin/python3 "$here/accessibility_events.py" >"$events" 2>&1
+  session_poll 100 grep -qx listening "$events" || fail "the listener did not start: $(cat "$events")"
+  write_scheme "$light"
+  session_start_program "$scheme_form"
+  session_wait_for_window '^SCHEME FORM$' >/dev/null
+  sleep 0.5  # what the window's showing announces is heard before the switches
+  since_switch() { tail -n +"$((heard_before + 1))" "$events"; }
+  # shellcheck disable=SC2317  # called through session_poll
+  told_showing() { since_switch | grep -qx "object:state-changed:showing $1 Clear Clear"; }
+  # Qt tells of a created or destroyed control as a child added to or removed from the window.
+  # shellcheck disable=SC2317  # called through check
+  told_neither_created_nor_destroyed() { ! since_switch | grep -q '^object:children-changed.* Clear$'; }
+  for step in "$dark 1 shown" "$light 0 hidden"; do
+    read -r scheme showing what <<<"$step"
+    heard_before=$(wc -l <"$events")
+    switch_scheme "$scheme"
+    session_poll 100 told_showing "$showing" ||
+      check "to $scheme: a screen reader is not told that Clear is $what; it heard: $(since_switch | tr '\n' ';')" false
+    sleep 0.5  # for anything else that the switch announces
+    check "to $scheme: a screen reader is told that Clear, which stays, was created or destroyed: $(since_switch | tr '\n' ';')" \
+      told_neither_created_nor_destroyed
+    echo "to $scheme: heard $(since_switch | tr '\n' ';')"
+  done
+  ((failures == 0)) || fail "$failures checks of what a screen reader hears"
+  session_end_program
+  echo "scheme switch ($mechanism): a screen reader hears Clear shown and hidden"
+  exit 0
+fi
 
 for switch in "${switches[@]}"; do
   read -r from to selected <<<"$switch"

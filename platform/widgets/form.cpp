@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPalette>
 
@@ -54,6 +55,12 @@ QAccessibleInterface* CreateFormAccessible(const QString&, QObject* object) {
 // time. The PaletteChange that setting a palette sends is not among them.
 bool IsSchemeChange(const QEvent& event) {
   return event.type() == QEvent::ApplicationPaletteChange || event.type() == QEvent::ThemeChange;
+}
+
+// The event that a form posts itself to follow a switch once the switch has arrived.
+QEvent::Type FollowSchemeEvent() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
 }
 
 }  // namespace
@@ -179,7 +186,6 @@ void TForm::FollowDesktopScheme() {
   const std::vector<QWidget*> read_before = ReadableControls();
   ApplyColours();
   const std::vector<QWidget*> read_now = ReadableControls();
-  if (read_now == read_before) return;
   const auto tell = [](const std::vector<QWidget*>& from, const std::vector<QWidget*>& without, QAccessible::Event what) {
     for (QWidget* widget : from) {
       if (std::find(without.begin(), without.end(), widget) != without.end()) continue;
@@ -187,10 +193,23 @@ void TForm::FollowDesktopScheme() {
       QAccessible::updateAccessibility(&event);
     }
   };
-  // A control that is no longer read leaves the screen reader's view, as if it had
-  // gone; one that is now read comes into it.
-  tell(read_before, read_now, QAccessible::ObjectDestroyed);
-  tell(read_now, read_before, QAccessible::ObjectCreated);
+  // A control that is no longer read is hidden from the screen reader, one that is
+  // read again is shown to it: the control itself stays. A screen reader that holds
+  // what it has read of the window marks the control as showing or not.
+  tell(read_before, read_now, QAccessible::ObjectHide);
+  tell(read_now, read_before, QAccessible::ObjectShow);
+  SchemeFollowed();
+}
+
+// A switch reaches the form as a train of events: the application's palette, then the
+// palette of each class of widgets that the platform theme gives, sent to each widget
+// of that class while Qt walks them, and each posted to the window besides. The
+// colours are worked out once, behind the whole train: posted below every event of
+// normal priority, the pass comes after those that the train has posted.
+void TForm::FollowDesktopSchemeLater() {
+  if (scheme_pass_pending_) return;
+  scheme_pass_pending_ = true;
+  QCoreApplication::postEvent(this, new QEvent(FollowSchemeEvent()), Qt::LowEventPriority);
 }
 
 // The designed size includes the frame. Where a window manager reports its frame,
@@ -204,6 +223,11 @@ void TForm::FitOuterSizeToFrame() {
 }
 
 bool TForm::event(QEvent* event) {
+  if (event->type() == FollowSchemeEvent()) {
+    scheme_pass_pending_ = false;
+    FollowDesktopScheme();
+    return true;
+  }
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
@@ -216,14 +240,14 @@ bool TForm::event(QEvent* event) {
       FollowDesktopScheme();
       break;
     default:
-      if (IsSchemeChange(*event)) FollowDesktopScheme();
+      if (IsSchemeChange(*event)) FollowDesktopSchemeLater();
       break;
   }
   return QWidget::event(event);
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
-  if (IsSchemeChange(*event)) FollowDesktopScheme();
+  if (IsSchemeChange(*event)) FollowDesktopSchemeLater();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -62,6 +62,10 @@ class TForm : public QWidget {
   // Called once the controls exist.
   virtual void ControlsCreated() {}
 
+  // Called after each pass that works the colours out again for the desktop's scheme:
+  // one for each switch, once all of its events have arrived, and one as the form shows.
+  virtual void SchemeFollowed() {}
+
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -77,6 +81,8 @@ class TForm : public QWidget {
   // Works the colours out again for the desktop's palette as it is now, and tells a
   // screen reader of each control that it now reads or no longer reads.
   void FollowDesktopScheme();
+  // The same, once the events that Qt is sending now have all arrived.
+  void FollowDesktopSchemeLater();
   void FitOuterSizeToFrame();
 
   TApplication& application_;
@@ -89,6 +95,7 @@ class TForm : public QWidget {
   int designed_text_height_ = 0;
   QSize outer_size_;
   bool frame_fitted_ = false;
+  bool scheme_pass_pending_ = false;
   THandlerTable handlers_;
   THandler close_command_;
   std::vector<std::unique_ptr<TControl>> controls_;

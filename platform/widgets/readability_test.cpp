@@ -60,12 +60,23 @@ struct PaletteChangeCounter : QObject {
   int palette_changes = 0;
 };
 
-// A form that the test describes, with no handlers.
+// A form that the test describes, with no handlers, that counts the passes in which
+// it works its colours out again for the desktop's scheme.
 class TSchemeForm : public TForm {
  public:
   using TForm::TForm;
   QString ClassName() const override { return QStringLiteral("TSchemeForm"); }
+  int scheme_passes = 0;
+
+ protected:
+  void SchemeFollowed() override { ++scheme_passes; }
 };
+
+// Delivers what is posted, and what that posts in turn: Qt 6.4 posts the application's
+// palette to a shown window, and the form posts its pass behind what it hears.
+void DeliverPostedEvents() {
+  for (int round = 0; round < 10; ++round) QCoreApplication::processEvents();
+}
 
 // Two edit boxes and a button in the window's designed text colours, one edit box
 // with a background of its own, and the window's overlapping labels: "Faint" in the
@@ -290,26 +301,30 @@ class ReadabilityTest : public QObject {
   }
 
   // A scheme switched while the form is open: to the whole application, or, as a
-  // platform theme gives it, to one class of widgets. Every control then has the very
-  // palette that a form made under the new scheme has, and a screen reader reads the
-  // same controls ("Clear", in the window-text colour, is read on dark schemes only);
-  // what the user typed and selected stays.
+  // platform theme gives it, to one class of widgets, or to the application and then
+  // to buttons and edit boxes, in one train of events. The form works its colours out
+  // once, after the train: every control then has the very palette that a form made
+  // under the new scheme has, and a screen reader reads the same controls ("Clear", in
+  // the window-text colour, is read on dark schemes only); what the user typed and
+  // selected stays.
   void formsFollowASchemeSwitchedWhileOpen_data() {
     QTest::addColumn<QPalette>("from");
     QTest::addColumn<QPalette>("to");
-    QTest::addColumn<QByteArray>("to_class");  // empty: the application's palette
-    QTest::newRow("Qt's default to Breeze Dark") << QtDefault() << BreezeDark() << QByteArray();
-    QTest::newRow("Breeze to black high contrast") << Breeze() << HighContrastBlack() << QByteArray();
-    QTest::newRow("Breeze Dark to Breeze") << BreezeDark() << Breeze() << QByteArray();
-    QTest::newRow("black high contrast to Qt's default") << HighContrastBlack() << QtDefault() << QByteArray();
-    QTest::newRow("buttons' own palette turns dark") << QtDefault() << BreezeDark() << QByteArray("QAbstractButton");
-    QTest::newRow("edit boxes' own palette turns dark") << QtDefault() << BreezeDark() << QByteArray("QLineEdit");
+    QTest::addColumn<QByteArrayList>("to_classes");  // an empty name: the application's palette
+    const QByteArrayList application{QByteArray()};
+    QTest::newRow("Qt's default to Breeze Dark") << QtDefault() << BreezeDark() << application;
+    QTest::newRow("Breeze to black high contrast") << Breeze() << HighContrastBlack() << application;
+    QTest::newRow("Breeze Dark to Breeze") << BreezeDark() << Breeze() << application;
+    QTest::newRow("black high contrast to Qt's default") << HighContrastBlack() << QtDefault() << application;
+    QTest::newRow("buttons' own palette turns dark") << QtDefault() << BreezeDark() << QByteArrayList{"QAbstractButton"};
+    QTest::newRow("edit boxes' own palette turns dark") << QtDefault() << BreezeDark() << QByteArrayList{"QLineEdit"};
+    QTest::newRow("a theme's switch: the application, buttons and edit boxes")
+        << Breeze() << BreezeDark() << QByteArrayList{QByteArray(), "QAbstractButton", "QLineEdit"};
   }
   void formsFollowASchemeSwitchedWhileOpen() {
     QFETCH(QPalette, from);
     QFETCH(QPalette, to);
-    QFETCH(QByteArray, to_class);
-    const auto switch_to = [&] { QApplication::setPalette(to, to_class.isEmpty() ? nullptr : to_class.constData()); };
+    QFETCH(QByteArrayList, to_classes);
     QApplication::setPalette(from);
     TSchemeForm form(application_);
     form.ReadDescription(kSchemeForm, "scheme form", 96);
@@ -317,8 +332,14 @@ class ReadabilityTest : public QObject {
     output.setText("Hnft%Rtsit");
     output.setSelection(2, 5);
     form.show();  // Qt 6.4 tells only a shown window of the application's palette, later
-    switch_to();
-    QCoreApplication::processEvents();
+    DeliverPostedEvents();
+    const int passes_before = form.scheme_passes;
+    for (const QByteArray& to_class : to_classes) {
+      QApplication::setPalette(to, to_class.isEmpty() ? nullptr : to_class.constData());
+    }
+    QCOMPARE(form.scheme_passes, passes_before);  // nothing while Qt is still sending the switch
+    DeliverPostedEvents();
+    QCOMPARE(form.scheme_passes, passes_before + 1);
 
     TSchemeForm fresh(application_);
     fresh.ReadDescription(kSchemeForm, "scheme form", 96);
@@ -356,6 +377,8 @@ class ReadabilityTest : public QObject {
     QCoreApplication::sendEvent(&form, &theme);
     QEvent palette(QEvent::ApplicationPaletteChange);
     QCoreApplication::sendEvent(&form.FindControl<TButton>("Press").Widget(), &palette);
+    DeliverPostedEvents();
+    QCOMPARE(form.scheme_passes, 1);
     QCOMPARE(counter.palette_changes, 0);
   }
 
