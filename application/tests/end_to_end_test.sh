@@ -33,6 +33,8 @@ case $platform in
       xdotool mousemove --window "$box" 5 5 sleep 0.2
     }
     error_box_closed() { ! error_boxes >/dev/null; }
+    # Nothing stands between the pointer and the window: one click on "<-- Esci" ends it.
+    esci_clicks=1
     ;;
   wayland)
     session_start_compositor
@@ -55,6 +57,10 @@ case $platform in
       sleep 0.3
     }
     error_box_closed() { true; }         # no way to list windows: the next run shows it
+    # Reading the clipboard lends the keyboard to wl-paste's own surface, and a loaded
+    # compositor may still be handing it back when the click on "<-- Esci" comes and
+    # drop the click: one that ends nothing is made again, twice at most.
+    esci_clicks=3
     ;;
   *) fail "unknown platform $platform" ;;
 esac
@@ -105,16 +111,14 @@ error_box_closed || fail "the error box stayed open"
 run C "$key"
 [[ $(output_text) == 'fgh' ]] || fail "after the error box: '$(output_text)'"
 
-# On Wayland, reading the clipboard lends the keyboard to wl-paste's own surface, and a
-# loaded compositor may still be handing it back when the click comes and drop the
-# click: one that ends nothing within five seconds is made again, twice at most.
-for _ in 1 2 3; do
+# Each click has ten seconds to end the program.
+for ((clicked = 1; ; clicked++)); do
   esci
-  timeout 5 tail --pid="$program_pid" -f /dev/null && break
+  timeout 10 tail --pid="$program_pid" -f /dev/null && break
+  if ((clicked == esci_clicks)); then
+    "$testing/screen.py" png "$(pwd)/end_to_end_$platform.png"
+    fail "$clicked click(s) on <-- Esci ended nothing; the screen is in $(pwd)/end_to_end_$platform.png: $(program_errors)"
+  fi
 done
-if kill -0 "$program_pid" 2>/dev/null; then
-  "$testing/screen.py" png "$(pwd)/end_to_end_$platform.png"
-  fail "three clicks on <-- Esci ended nothing; the screen is in $(pwd)/end_to_end_$platform.png: $(program_errors)"
-fi
 session_expect_exit "<-- Esci"
 echo "end-to-end on $platform: 1 passed, 0 failed"
