@@ -89,6 +89,7 @@ session_poll() {
 # desktop runs: left to itself, it resets whenever its last client leaves, such as
 # one look of a poll with xdotool, and that closes every connection still being made,
 # the window manager's or a starting program's.
+# shellcheck disable=SC2120  # most callers pass no arguments, and take the default screen
 session_start_x_server() {
   local ready=$session_folder/display screen=(-screen 0 1280x1024x24)
   [[ " $* " != *" -screen "* ]] || screen=()
@@ -192,6 +193,7 @@ session_window_geometry() {
 # extents (left, right, top, bottom). Fails, with status 1, after ten seconds.
 session_wait_for_frame() {
   FRAME=''
+  # shellcheck disable=SC2317  # run by session_poll, which shellcheck does not follow
   session_framed() {
     local left right top bottom
     FRAME=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$' | tr -d ' ') || return 1

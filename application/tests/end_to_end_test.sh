@@ -27,9 +27,10 @@ case $platform in
     error_boxes() { xdotool search --onlyvisible --name '^zentravo$' | grep -vx "$window"; }
     # Without a window manager, the key events go where the pointer is.
     expect_error_box() { true; }
+    first_error_box() { box=$(error_boxes | head -n 1); }
     point_at_error_box() {
       local box
-      session_poll 100 eval 'box=$(error_boxes | head -n 1)' || fail "no error box"
+      session_poll 100 first_error_box || fail "no error box"
       xdotool mousemove --window "$box" 5 5 sleep 0.2
     }
     error_box_closed() { ! error_boxes >/dev/null; }
@@ -42,7 +43,8 @@ case $platform in
     # The compositor chooses the place. The client area begins at the top of the
     # leftmost long navy column: the labels leave its left edge bare.
     left='' top=''
-    session_poll 200 eval 'read -r left top < <("$testing/screen.py" edge 0 0 128 200)' ||
+    client_area_corner() { read -r left top < <("$testing/screen.py" edge 0 0 128 200); }
+    session_poll 200 client_area_corner ||
       fail "the window did not appear: $(program_errors)"
     click() { xdotool mousemove $((left + $1)) $((top + $2)) sleep 0.1 click 1 sleep 0.2; }
     clipboard() { wl-paste --no-newline; }
@@ -52,8 +54,9 @@ case $platform in
     # nothing else the test does can change.
     above_client_area() { "$testing/screen.py" digest 0 0 1024 $((top - 2)); }
     expect_error_box() { before_box=$(above_client_area); }
+    error_box_shown() { [[ $(above_client_area) != "$before_box" ]]; }
     point_at_error_box() {
-      session_poll 100 eval '[[ $(above_client_area) != "$before_box" ]]' || fail "no error box"
+      session_poll 100 error_box_shown || fail "no error box"
       sleep 0.3
     }
     error_box_closed() { true; }         # no way to list windows: the next run shows it

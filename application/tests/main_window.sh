@@ -4,6 +4,8 @@
 # that count failures.
 # Needs X and Y, the screen place of the window's client area (session_window_geometry),
 # and testing, the folder of screen.py.
+# shellcheck disable=SC2153  # WIDTH and HEIGHT, like X and Y, are session_window_geometry's
+: "${testing:?main_window.sh needs testing, the folder of screen.py}"
 
 # The controls, in the design's pixels of the client area: left, top, width, height.
 declare -A main_window_controls=(
@@ -83,6 +85,5 @@ at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= float('$2') el
 # "RATIO BACKGROUND TEXT" (testing/screen.py).
 contrast_of() {
   # shellcheck disable=SC2046  # the rectangle's four numbers
-  "$main_window_testing/screen.py" contrast $(inside "$1")
+  "$testing/screen.py" contrast $(inside "$1")
 }
-main_window_testing=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../../testing")
