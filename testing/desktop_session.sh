@@ -59,6 +59,11 @@ session_end() {
   return 0
 }
 trap session_end EXIT
+# A test ended by a signal still ends what it started when ctest, which reads its
+# output, has gone first: the shell's notice of a child ended by the same signal, written
+# to that closed pipe, would end the shell before its cleanup. Caught rather than
+# ignored, so that the programs it starts still end at a closed pipe.
+trap : PIPE
 
 # To standard error, so that a failure inside $(...) still shows its words.
 fail() {
