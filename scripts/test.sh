@@ -73,8 +73,8 @@ then_beside || status=1
 cmake -S . -B build -G Ninja -DZENTRAVO_BUILD_TESTS=ON -DZENTRAVO_BUILD_BENCHMARKS=ON
 cmake --build build
 run_beside build/guard.log benchmarks/run.sh guard build
-# One test more than processors: the package's build, with jobs of its own, holds one
-# place all along.
-ctest --test-dir build --output-on-failure -j "$((jobs + 1))" || status=1
+# Two tests more than processors: the two builds of the package, with jobs of their own,
+# hold a place each all along.
+ctest --test-dir build --output-on-failure -j "$((jobs + 2))" || status=1
 then_beside || status=1
 exit "$status"
