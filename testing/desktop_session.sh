@@ -42,6 +42,8 @@ session_holds() {
 session_grace_seconds=5
 session_end() {
   local pid tries
+  # Run once, to the end: a second Ctrl+C or SIGTERM would end the shell midway.
+  trap '' INT TERM HUP
   for pid in $(printf '%s\n' "${session_pids[@]}" | tac); do
     session_holds "$pid" || continue
     kill -- "-$pid" 2>/dev/null || true
