@@ -42,8 +42,10 @@ session_holds() {
 session_grace_seconds=5
 session_end() {
   local pid tries
-  # Run once, to the end: a second Ctrl+C or SIGTERM would end the shell midway.
+  # Run once, to the end: a second Ctrl+C or SIGTERM, or a failed write to an output
+  # that has gone (under set -e), would end the shell midway.
   trap '' INT TERM HUP
+  set +e
   for pid in $(printf '%s\n' "${session_pids[@]}" | tac); do
     session_holds "$pid" || continue
     kill -- "-$pid" 2>/dev/null || true
