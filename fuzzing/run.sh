@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-30}"
 shift $(($# > 0 ? 1 : 0))
-build=build-fuzz
+build="build-fuzz"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZENTRAVO_BUILD_TESTS=OFF -DZENTRAVO_BUILD_GUI=OFF -DZENTRAVO_SANITIZE=ON -DZENTRAVO_BUILD_FUZZER=ON >/dev/null

@@ -20,7 +20,7 @@ package_packages=(
   dpkg-dev                 # dpkg-buildpackage; then debian/control's Build-Depends
 )
 test_packages=(
-  libgtest-dev libgmock-dev  # unit tests
+  libgtest-dev               # unit tests
   libbenchmark-dev libxcb1-dev  # benchmarks; the start-up one hears the window map over xcb
   clang libclang-rt-dev      # libFuzzer and the sanitizer runtimes, of the release's clang
   xvfb xdotool xclip x11-utils  # the end-to-end test drives a real window

@@ -13,6 +13,35 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh test
+
+# The steps below run as a process group of their own (a new session, from setsid),
+# which this shell ends however it is ended: Ctrl+C or SIGTERM reach every process of
+# the suites, the fuzzing and the guard, whose tests then end the servers they started.
+# Left alone, a job in the background ignores Ctrl+C, and SIGTERM reaches this shell.
+if [[ -z ${ZENTRAVO_TEST_STEPS:-} ]]; then
+  ZENTRAVO_TEST_STEPS=1 setsid "$0" <&0 &
+  steps=$!  # no group's leader, so setsid makes this process the new group's
+  # shellcheck disable=SC2317  # run by the trap, which shellcheck does not follow
+  end_steps() {
+    kill -TERM -- "-$steps" 2>/dev/null || return 0
+    wait "$steps" 2>/dev/null || true
+    # The group is empty once every test has ended its servers and gone.
+    local tries
+    for ((tries = 300; tries > 0; tries--)); do
+      kill -0 -- "-$steps" 2>/dev/null || return 0
+      sleep 0.1
+    done
+    echo "test: the steps had not ended 30 s after SIGTERM; killed" >&2
+    kill -KILL -- "-$steps" 2>/dev/null || true
+  }
+  trap end_steps EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  status=0
+  wait "$steps" || status=$?
+  exit "$status"
+fi
+unset ZENTRAVO_TEST_STEPS
 jobs=$(nproc)
 
 # Runs the command after $1 in the background, its output in the log $1, while a suite
@@ -44,8 +73,8 @@ then_beside || status=1
 cmake -S . -B build -G Ninja -DZENTRAVO_BUILD_TESTS=ON -DZENTRAVO_BUILD_BENCHMARKS=ON
 cmake --build build
 run_beside build/guard.log benchmarks/run.sh guard build
-# One test more than processors: the package's build, with jobs of its own, holds one
-# place all along.
-ctest --test-dir build --output-on-failure -j "$((jobs + 1))" || status=1
+# Two tests more than processors: the two builds of the package, with jobs of their own,
+# hold a place each all along.
+ctest --test-dir build --output-on-failure -j "$((jobs + 2))" || status=1
 then_beside || status=1
 exit "$status"

@@ -42,6 +42,10 @@ session_holds() {
 session_grace_seconds=5
 session_end() {
   local pid tries
+  # Run once, to the end: a second Ctrl+C or SIGTERM, or a failed write to an output
+  # that has gone (under set -e), would end the shell midway.
+  trap '' INT TERM HUP
+  set +e
   for pid in $(printf '%s\n' "${session_pids[@]}" | tac); do
     session_holds "$pid" || continue
     kill -- "-$pid" 2>/dev/null || true
@@ -59,6 +63,11 @@ session_end() {
   return 0
 }
 trap session_end EXIT
+# A test ended by a signal still ends what it started when ctest, which reads its
+# output, has gone first: the shell's notice of a child ended by the same signal, written
+# to that closed pipe, would end the shell before its cleanup. Caught rather than
+# ignored, so that the programs it starts still end at a closed pipe.
+trap : PIPE
 
 # To standard error, so that a failure inside $(...) still shows its words.
 fail() {
@@ -89,6 +98,7 @@ session_poll() {
 # desktop runs: left to itself, it resets whenever its last client leaves, such as
 # one look of a poll with xdotool, and that closes every connection still being made,
 # the window manager's or a starting program's.
+# shellcheck disable=SC2120  # most callers pass no arguments, and take the default screen
 session_start_x_server() {
   local ready=$session_folder/display screen=(-screen 0 1280x1024x24)
   [[ " $* " != *" -screen "* ]] || screen=()
@@ -192,6 +202,7 @@ session_window_geometry() {
 # extents (left, right, top, bottom). Fails, with status 1, after ten seconds.
 session_wait_for_frame() {
   FRAME=''
+  # shellcheck disable=SC2317  # run by session_poll, which shellcheck does not follow
   session_framed() {
     local left right top bottom
     FRAME=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$' | tr -d ' ') || return 1

@@ -29,12 +29,15 @@ case $platform in
     error_boxes() { xdotool search --onlyvisible --name '^zentravo$' | grep -vx "$window"; }
     # Without a window manager, the key events go where the pointer is.
     expect_error_box() { true; }
+    first_error_box() { box=$(error_boxes | head -n 1); }
     point_at_error_box() {
       local box
-      session_poll 100 eval 'box=$(error_boxes | head -n 1)' || fail "no error box"
+      session_poll 100 first_error_box || fail "no error box"
       xdotool mousemove --window "$box" 5 5 sleep 0.2
     }
     error_box_closed() { ! error_boxes >/dev/null; }
+    # Nothing stands between the pointer and the window: one click on "<-- Esci" ends it.
+    esci_clicks=1
     ;;
   wayland)
     session_start_compositor
@@ -49,11 +52,16 @@ case $platform in
     # nothing else the test does can change.
     above_client_area() { "$testing/screen.py" digest 0 0 1024 $((top - 2)); }
     expect_error_box() { before_box=$(above_client_area); }
+    error_box_shown() { [[ $(above_client_area) != "$before_box" ]]; }
     point_at_error_box() {
-      session_poll 100 eval '[[ $(above_client_area) != "$before_box" ]]' || fail "no error box"
+      session_poll 100 error_box_shown || fail "no error box"
       sleep 0.3
     }
     error_box_closed() { true; }         # no way to list windows: the next run shows it
+    # Reading the clipboard lends the keyboard to wl-paste's own surface, and a loaded
+    # compositor may still be handing it back when the click on "<-- Esci" comes and
+    # drop the click: one that ends nothing is made again, twice at most.
+    esci_clicks=3
     ;;
   *) fail "unknown platform $platform" ;;
 esac
@@ -104,16 +112,14 @@ error_box_closed || fail "the error box stayed open"
 run C "$key"
 [[ $(output_text) == 'fgh' ]] || fail "after the error box: '$(output_text)'"
 
-# On Wayland, reading the clipboard lends the keyboard to wl-paste's own surface, and a
-# loaded compositor may still be handing it back when the click comes and drop the
-# click: one that ends nothing within five seconds is made again, twice at most.
-for _ in 1 2 3; do
+# Each click has ten seconds to end the program.
+for ((clicked = 1; ; clicked++)); do
   esci
-  timeout 5 tail --pid="$program_pid" -f /dev/null && break
+  timeout 10 tail --pid="$program_pid" -f /dev/null && break
+  if ((clicked == esci_clicks)); then
+    "$testing/screen.py" png "$(pwd)/end_to_end_$platform.png"
+    fail "$clicked click(s) on <-- Esci ended nothing; the screen is in $(pwd)/end_to_end_$platform.png: $(program_errors)"
+  fi
 done
-if kill -0 "$program_pid" 2>/dev/null; then
-  "$testing/screen.py" png "$(pwd)/end_to_end_$platform.png"
-  fail "three clicks on <-- Esci ended nothing; the screen is in $(pwd)/end_to_end_$platform.png: $(program_errors)"
-fi
 session_expect_exit "<-- Esci"
 echo "end-to-end on $platform: 1 passed, 0 failed"

@@ -20,8 +20,8 @@ scaled() { echo $(((2 * $1 * dpi / 96 + 1) / 2)); }  # rounded to the nearest pi
 near() { (($1 - $2 <= 1 && $2 - $1 <= 1)); }
 session_window_geometry "$window"
 # With no window manager there is no frame: the window is its outer size.
-near "$X" "$(scaled 235)" && near "$Y" "$(scaled 178)" || fail "the window is at $X,$Y"
-near "$WIDTH" "$(scaled 649)" && near "$HEIGHT" "$(scaled 356)" || fail "the window is $WIDTH x $HEIGHT"
+{ near "$X" "$(scaled 235)" && near "$Y" "$(scaled 178)"; } || fail "the window is at $X,$Y"
+{ near "$WIDTH" "$(scaled 649)" && near "$HEIGHT" "$(scaled 356)"; } || fail "the window is $WIDTH x $HEIGHT"
 
 # A point inside each control, in the design's pixels, and the colour it shows there:
 # a label's own colour just inside its top left corner, an edit box's white near its

@@ -4,6 +4,8 @@
 # that count failures.
 # Needs X and Y, the screen place of the window's client area (session_window_geometry),
 # and testing, the folder of screen.py.
+# shellcheck disable=SC2153  # WIDTH and HEIGHT, like X and Y, are session_window_geometry's
+: "${testing:?main_window.sh needs testing, the folder of screen.py}"
 
 # The controls, in the design's pixels of the client area: left, top, width, height.
 declare -A main_window_controls=(
@@ -31,8 +33,10 @@ click() {
 # column: the labels leave its left edge bare. Fails while the window is not there.
 find_client_area_on_wayland() {
   X='' Y=''
-  session_poll "$1" eval 'read -r X Y < <("$main_window_testing/screen.py" edge 0 0 128 200)'
+  session_poll "$1" client_area_corner
 }
+# shellcheck disable=SC2317  # run by session_poll, which shellcheck does not follow
+client_area_corner() { read -r X Y < <("$testing/screen.py" edge 0 0 128 200); }
 park_pointer() { xdotool mousemove "$((X + 620))" "$((Y + 20))"; }  # over the bare window
 
 # The error box in front of the main window $1: its X window, once shown. xdotool
@@ -91,6 +95,5 @@ at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= float('$2') el
 # "RATIO BACKGROUND TEXT" (testing/screen.py).
 contrast_of() {
   # shellcheck disable=SC2046  # the rectangle's four numbers
-  "$main_window_testing/screen.py" contrast $(inside "$1")
+  "$testing/screen.py" contrast $(inside "$1")
 }
-main_window_testing=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../../testing")

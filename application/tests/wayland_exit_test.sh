@@ -9,6 +9,7 @@
 set -uo pipefail
 program=$(realpath "$1") slow_threads=$(realpath "$2") exits=${3:-8}
 here=$(realpath "$(dirname "$0")")
+testing=$here/../../testing
 # shellcheck source=../../testing/desktop_session.sh source-path=SCRIPTDIR
 source "$here/../../testing/desktop_session.sh"
 # shellcheck source=main_window.sh source-path=SCRIPTDIR
@@ -20,7 +21,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 session_start_x_server
 session_start_compositor
 
-window_shown() { "$main_window_testing/screen.py" edge 0 0 128 200 >/dev/null; }
+window_shown() { "$testing/screen.py" edge 0 0 128 200 >/dev/null; }
 passed=0 failed=0
 for ((run = 1; run <= exits; run++)); do
   LD_PRELOAD=$slow_threads session_start_program "$program"

@@ -32,7 +32,7 @@ else
 fi
 
 icons=$prefix/share/icons/hicolor
-sizes=$(cd "$icon_folder" && ls -d [0-9]*x[0-9]* | sed 's/x.*//')
+sizes=$(find "$icon_folder" -mindepth 1 -maxdepth 1 -type d -name '[0-9]*x[0-9]*' -printf '%f\n' | sed 's/x.*//' | sort -n)
 [[ -n $sizes ]] || record_failure "no icon sizes in $icon_folder"
 for size in $sizes; do
   png=$icons/${size}x${size}/apps/zentravo.png

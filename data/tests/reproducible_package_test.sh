@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # Checks that the Debian package of the commit checked out is the same byte for byte
-# however it is built. Beside the package that build_package.sh built for the package
-# tests (PACKAGE_FOLDER), with the package's own tests, it builds the package with
-# scripts/package.sh again without the package's tests (DEB_BUILD_OPTIONS=nocheck),
-# from a clone in a folder of another name and depth, at another time, with the
-# clone's files dated otherwise and under another time zone, locale and umask. The
-# package tests' package is built from a copy of the files git tracks, without their
-# git history, as a tarball holds them; scripts/package.sh takes them otherwise than
-# from a clone. A build must build and run no test when told nocheck, and give the same
-# package as the first, whose files carry the date of the newest entry of
-# debian/changelog.
+# however it is built, in two steps that let the two builds run side by side:
+#   reproducible_package_test.sh build SOURCE_FOLDER BUILD_FOLDER
+#   reproducible_package_test.sh compare SOURCE_FOLDER PACKAGE_FOLDER BUILD_FOLDER
+# "build" builds the package with scripts/package.sh from a clone of the commit in a
+# folder of another name and depth, with the clone's files dated otherwise, under
+# another time zone, locale and umask, and with the package's own tests, which it must
+# run and pass. "compare" compares that package with the one build_package.sh built for
+# the package tests (PACKAGE_FOLDER) without the package's tests
+# (DEB_BUILD_OPTIONS=nocheck), which must build and run no test: Debian expects a build
+# told nocheck to give the same package. The package tests' package is built at
+# another time, from a copy of the files git tracks, without their git history, as a
+# tarball holds them; scripts/package.sh takes them otherwise than from a clone. Every
+# package's files carry the date of the newest entry of debian/changelog.
 # What is compared is the commit as committed. The package tests' package holds the
-# working tree's files; where these differ from the commit, the first package is built
-# here from a clone of the commit instead, and one more from the commit's files without
-# their git history, side by side with the second.
-#   reproducible_package_test.sh SOURCE_FOLDER PACKAGE_FOLDER
+# working tree's files; where these differ from the commit, "compare" builds the
+# commit's files without their git history instead, without the package's tests.
 set -euo pipefail
-source_folder=$1 package_folder=$2
+step=${1:-} source_folder=${2:-}
+case $step in
+  build) (($# == 3)) && out=$3 ;;
+  compare) (($# == 4)) && package_folder=$3 out=$4 ;;
+  *) false ;;
+esac || { echo "usage: reproducible_package_test.sh build|compare SOURCE_FOLDER [PACKAGE_FOLDER] BUILD_FOLDER" >&2; exit 2; }
 
 # shellcheck source=checks.sh source-path=SCRIPTDIR
 source "$(dirname "$0")/checks.sh"
@@ -27,33 +33,54 @@ unset SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS DEB_BUILD_MAINT_OPTIONS DEB_BUILD_PROF
 export LC_ALL=C.UTF-8 TZ=UTC
 umask 022
 
-if ! commit=$(git -C "$source_folder" rev-parse --verify HEAD 2>/dev/null); then
-  echo "$source_folder is not a git checkout: nothing to clone"
-  exit 77
-fi
-
-# build_package SOURCES: the package, built as the README says without the package's
-# tests; prints its path. The build log names no test program and no test run.
-build_package() {
-  local deb log=$1/build-deb/dpkg-buildpackage.log
-  if ! deb=$(export DEB_BUILD_OPTIONS=nocheck && "$1/scripts/package.sh" 2>"$1.log" | tail -n 1) || [[ ! -f $deb ]]; then
-    cat "$1.log" >&2
-    echo "FAIL: building the package in $1" >&2
-    return 1
-  fi
+# check_tests LOG DEB_BUILD_OPTIONS: whether the package's tests went as the options
+# say: told nocheck, dpkg-buildpackage's LOG names no test program and no test run;
+# otherwise it shows the tests run and passed.
+check_tests() {
   local tests
-  tests=$(grep -E -e 'zentravo_[a-z_]+_tests' -e '(^|[ /])ctest( |$)' -e '^Test project ' "$log" | head -n 5) || true
-  if [[ -n $tests ]]; then
-    echo "FAIL: the build with DEB_BUILD_OPTIONS=nocheck in $1 built or ran tests:"$'\n'"$tests" >&2
+  tests=$(grep -E -e 'zentravo_[a-z_]+_tests' -e '(^|[ /])ctest( |$)' -e '^Test project ' "$1" | head -n 5) || true
+  if [[ $2 == *nocheck* ]]; then
+    [[ -z $tests ]] || { echo "FAIL: the build with DEB_BUILD_OPTIONS=$2 built or ran tests:"$'\n'"$tests" >&2; return 1; }
+  else
+    grep -q '^100% tests passed' "$1" || { echo "FAIL: the build${2:+ with DEB_BUILD_OPTIONS=$2} ran no tests: $1" >&2; return 1; }
+  fi
+}
+
+# build_package SOURCES [DEB_BUILD_OPTIONS]: the package, built as the README says;
+# prints its path.
+build_package() {
+  local deb
+  if ! deb=$( (if [[ -n ${2:-} ]]; then export DEB_BUILD_OPTIONS=$2; fi
+               "$1/scripts/package.sh" 2>"$1.log") | tail -n 1) || [[ ! -f $deb ]]; then
+    cat "$1.log" >&2
+    echo "FAIL: building the package in $1${2:+ with DEB_BUILD_OPTIONS=$2}" >&2
     return 1
   fi
+  check_tests "$1/build-deb/dpkg-buildpackage.log" "${2:-}"
   echo "$deb"
 }
 
-clone() {
-  git clone --quiet --no-checkout "$source_folder" "$1"
-  git -C "$1" checkout --quiet --detach "$commit"
-}
+if [[ $step == build ]]; then
+  rm -rf --one-file-system "$out"
+  mkdir -p "$out"
+  if ! git -C "$source_folder" rev-parse --verify HEAD >"$out/commit" 2>/dev/null; then
+    echo "$source_folder is not a git checkout: nothing to clone"
+    exit 77
+  fi
+  clone=$out/a-second-folder/at/another-depth/zentravo-clone
+  git clone --quiet --no-checkout "$source_folder" "$clone"
+  git -C "$clone" checkout --quiet --detach "$(<"$out/commit")"
+  git -C "$clone" ls-files -z | (cd "$clone" && xargs -0 touch --date=2001-02-03T04:05:06Z)
+  # Fourteen hours east of UTC, written so that no time zone data is needed.
+  (export TZ=KIR-14 LC_ALL=C && umask 002 && build_package "$clone") >"$out/deb"
+  echo "built $(<"$out/deb") from a clone of $(<"$out/commit"), with the package's tests"
+  exit 0
+fi
+
+[[ -s $out/deb ]] || { echo "$out holds no package: the build step skipped"; exit 77; }
+commit=$(<"$out/commit")
+second_deb=$(<"$out/deb")
+second="a build of a clone of $commit elsewhere, otherwise dated, that ran the package's tests,"
 
 # compare DEB OTHER_DEB WHAT: the same bytes, or a failure that shows which files differ.
 compare() {
@@ -73,43 +100,28 @@ compare() {
 }
 
 # The working tree is the commit when git sees nothing changed, added or left untracked.
-if [[ -z $(git -C "$source_folder" status --porcelain) ]]; then
+if [[ -z $(git -C "$source_folder" status --porcelain) &&
+      $(git -C "$source_folder" rev-parse HEAD) == "$commit" ]]; then
   first_deb=$(<"$package_folder/deb")
   first_changelog=$package_folder/zentravo/debian/changelog
   first_options=$(<"$package_folder/build-options")
-  first="the package tests' build${first_options:+ with DEB_BUILD_OPTIONS=$first_options} of the sources without git history"
-  tarball=''  # that build is the one from the files alone
-  [[ $first_options != *nocheck* ]] ||
-    echo "note: the package tests' package was built without the package's tests too: this shows no build with them"
+  if [[ $first_options != *nocheck* ]]; then
+    echo "FAIL: the package tests' package was built with the package's tests: nothing shows a build without them"
+    exit 1
+  fi
+  check_tests "$package_folder/zentravo/build-deb/dpkg-buildpackage.log" "$first_options"
+  first="the package tests' build with DEB_BUILD_OPTIONS=$first_options of the sources without git history"
 else
   echo "note: the working tree has changes not yet committed; this compares commit $commit without them"
-  first_sources=$scratch/one/zentravo
-  clone "$first_sources"
-  first_deb=$(build_package "$first_sources")
+  first_sources=$scratch/tarball/zentravo-sources
+  mkdir -p "$first_sources"
+  git -C "$source_folder" archive "$commit" | tar -x -C "$first_sources"
+  first_deb=$(build_package "$first_sources" nocheck)
   first_changelog=$first_sources/debian/changelog
-  first="a build from a clone"
-  tarball=$scratch/tarball/zentravo-sources
+  first="a build with DEB_BUILD_OPTIONS=nocheck of the commit's files without git history"
 fi
 
-second=$scratch/a-second-folder/at/another-depth/zentravo-clone
-clone "$second"
-git -C "$second" ls-files -z | (cd "$second" && xargs -0 touch --date=2001-02-03T04:05:06Z)
-# Fourteen hours east of UTC, written so that no time zone data is needed.
-(export TZ=KIR-14 LC_ALL=C && umask 002 && build_package "$second" >"$scratch/second.deb") &
-builds=($!)
-if [[ -n $tarball ]]; then
-  mkdir -p "$tarball"
-  git -C "$source_folder" archive "$commit" | tar -x -C "$tarball"
-  build_package "$tarball" >"$scratch/tarball.deb" &
-  builds+=($!)
-fi
-status=0
-for build in "${builds[@]}"; do wait "$build" || status=1; done
-((status == 0)) || exit 1
-
-compare "$first_deb" "$(<"$scratch/second.deb")" "$first and a build of a clone of $commit elsewhere, otherwise dated, without tests,"
-[[ -z $tarball ]] ||
-  compare "$first_deb" "$(<"$scratch/tarball.deb")" "$first and a build of the sources without git history"
+compare "$first_deb" "$second_deb" "$first and $second"
 
 changelog_time=$(dpkg-parsechangelog --file "$first_changelog" --show-field Timestamp)
 dpkg-deb --extract "$first_deb" "$scratch/installed"
