@@ -33,7 +33,8 @@ expect() {
   fi
 }
 
-expect "no argument: the platform starts" 1 "" 'zentravo: cannot start the platform "nosuchplatform"*'
+# Qt's own warnings may come before the program's line that says why it cannot start.
+expect "no argument: the platform starts" 1 "" '*zentravo: cannot start the platform "nosuchplatform"*'
 expect "--help" 0 "$help" "" --help
 expect "--version" 0 "zentravo $version" "" --version
 expect "--help, then --version" 0 "$help" "" --help --version
