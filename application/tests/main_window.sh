@@ -77,7 +77,9 @@ check() {
     failures=$((failures + 1))
   fi
 }
-at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= float('$2') else 1)"; }
+# Whether $1 is a number of at least $2. In awk, which starts in a moment, where a
+# python3 on PATH may be a version manager's wrapper that takes seconds.
+at_least() { awk -v number="$1" -v least="$2" 'BEGIN { exit !(number ~ /^[0-9]+(\.[0-9]+)?$/ && number + 0 >= least) }'; }
 
 # The contrast of each control named with its text's background, read from one picture
 # of the screen, so that all show the same moment: sets contrasts[CONTROL] to "RATIO
