@@ -24,7 +24,7 @@ test_packages=(
   libbenchmark-dev libxcb1-dev  # benchmarks; the start-up one hears the window map over xcb
   clang libclang-rt-dev      # libFuzzer and the sanitizer runtimes, of the release's clang
   xvfb xdotool xclip x11-utils  # the end-to-end test drives a real window
-  x11-apps x11-xserver-utils python3  # xwd and a reader of its pictures; xrdb sets Xft.dpi
+  python3 python3-pil x11-xserver-utils  # pictures of the screen, read with Pillow; xrdb sets Xft.dpi
   openbox                    # a window manager that reports its frame, for the frame test
   weston qt6-wayland wl-clipboard  # the Wayland run: compositor, Qt's plugin, clipboard
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi  # the accessibility bus and its client

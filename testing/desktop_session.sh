@@ -116,11 +116,18 @@ session_give_kde_scheme() {
   cp "$1" "$HOME/.config/kdeglobals"
 }
 
-# A window manager that draws frames and reports them (_NET_FRAME_EXTENTS).
+# A window manager that draws frames and reports them (_NET_FRAME_EXTENTS), with
+# openbox's own defaults: a configuration that sets nothing. (Without one it reads the
+# machine's rc.xml; given an empty file, it reads that and shows a "Syntax Error" window
+# too.) It is ready once it runs its start-up command, after loading its theme: the
+# map request of a window shown between its announcing itself and then is read while
+# the theme loads and not handled until some other event wakes openbox.
 session_start_window_manager() {
-  session_spawn openbox --config-file /dev/null >/dev/null 2>&1
-  session_poll 100 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window' ||
-    fail "openbox did not start"
+  local config=$session_folder/openbox.xml ready=$session_folder/openbox-ready
+  printf '<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc"/>\n' >"$config"
+  session_spawn openbox --config-file "$config" --startup "touch '$ready'" \
+    >"$session_folder/openbox.log" 2>&1
+  session_poll 100 test -e "$ready" || fail "openbox did not start: $(cat "$session_folder/openbox.log")"
 }
 
 # Weston in a window of the X server, which feeds it real key and pointer events; the

@@ -1,85 +1,78 @@
 #!/usr/bin/python3
-"""Reads the pixels of the X screen ($DISPLAY) through xwd, for the real-window tests.
+"""Reads the pixels of the X screen ($DISPLAY), for the real-window tests. It grabs the
+screen once and answers each query from that one picture, in order, so that the answers
+of one call show one moment:
 
-  screen.py box R G B        left, top, width and height of the pixels of that colour
-  screen.py edge R G B N     left and top of the leftmost column of at least N pixels of that colour
-  screen.py colours X,Y ...  the colour of each point, one "R G B" a line
-  screen.py doubled X Y W H  whether that rectangle is made of 2 x 2 blocks of one colour,
-                             as a picture drawn small and then enlarged is
-  screen.py contrast X Y W H  the contrast of that rectangle's text with its background: in
-                             the row where it is highest, the ratio, the background (the
-                             row's commonest colour) and the colour that stands out from it
-                             most, as "RATIO R,G,B R,G,B"
-  screen.py digest X Y W H   a digest of that rectangle's pixels, to compare two pictures
-  screen.py png FILE         the screen as a PNG picture, for a failure's report
+  screen.py QUERY ARGUMENT... [QUERY ARGUMENT...]...
+
+  colours X,Y ...            the colour of each point, one "R G B" a line
+  contrast X Y W H ...       for each rectangle, a line with the contrast of its text with
+                             its background: in the row where it is highest, the ratio,
+                             the background (the row's commonest colour) and the colour
+                             that stands out from it most, as "RATIO R,G,B R,G,B"
+  digest X Y W H             a digest of that rectangle's pixels, to compare two pictures
+  doubled X Y W H            "yes" if that rectangle is made of 2 x 2 blocks of one colour,
+                             as a picture drawn small and then enlarged is, else "no"
+  edge R G B N               left and top of the leftmost column of at least N pixels of
+                             that colour
+  png FILE                   the screen as a PNG picture, for a failure's report
+
+Where edge finds nothing, it prints nothing and the script ends there, with status 1.
 """
 import collections
 import hashlib
-import struct
-import subprocess
+import os
 import sys
-import zlib
+
+from PIL import Image, ImageChops, ImageGrab
 
 
 class Screen:
-    """One picture of the root window in 24-bit colour, each pixel 3 or 4 bytes."""
+    """One picture of the root window, in RGB."""
 
     def __init__(self):
-        data = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
-        header = struct.unpack(">25I", data[:100])
-        header_size, depth, width, height = header[0], header[3], header[4], header[5]
-        byte_order, bits_per_pixel, bytes_per_line, colours = header[7], header[11], header[12], header[19]
-        if depth != 24 or bits_per_pixel not in (24, 32) or byte_order != 0:
-            raise SystemExit(f"xwd gave depth {depth}, {bits_per_pixel} bits a pixel, byte order {byte_order}")
-        start = header_size + 12 * colours
-        self.width, self.height, self.stride, self.size = width, height, bytes_per_line, bits_per_pixel // 8
-        self.pixels = data[start:start + bytes_per_line * height]
+        # The display named, never a default: with none, Pillow may take a picture of
+        # the caller's desktop through some screenshot program.
+        self.image = ImageGrab.grab(xdisplay=os.environ["DISPLAY"])
 
     def colour(self, x, y):
-        offset = y * self.stride + self.size * x
-        blue, green, red = self.pixels[offset:offset + 3]
-        return red, green, blue
+        return self.image.getpixel((x, y))
 
-    def box(self, red, green, blue):
-        wanted = bytes((blue, green, red))
-        left, top, right, bottom = self.width, self.height, -1, -1
-        for y in range(self.height):
-            row = self.pixels[y * self.stride:y * self.stride + self.size * self.width]
-            first = self._find(row, wanted, 0, 1)
-            if first < 0:
-                continue
-            last = self._find(row, wanted, len(row) - self.size, -1)
-            left, right = min(left, first // self.size), max(right, last // self.size)
-            top, bottom = min(top, y), y
-        return (left, top, right - left + 1, bottom - top + 1) if right >= 0 else None
+    def _mask(self, colour):
+        # 255 where a pixel is that colour, 0 elsewhere: no channel differs from it.
+        difference = ImageChops.difference(self.image, Image.new("RGB", self.image.size, colour))
+        red, green, blue = difference.split()
+        return ImageChops.lighter(ImageChops.lighter(red, green), blue).point(lambda value: 255 if value == 0 else 0)
 
     def edge(self, red, green, blue, length):
-        box = self.box(red, green, blue)
-        if box is None:
+        mask = self._mask((red, green, blue))
+        found = mask.getbbox()  # the box round every pixel of that colour
+        if found is None:
             return None
-        left, top, width, height = box
-        for x in range(left, left + width):
-            channels = [self.pixels[self.size * x + i::self.stride][top:top + height] for i in range(3)]
-            run = 0
-            for y, pixel in enumerate(zip(*channels)):
-                run = run + 1 if pixel == (blue, green, red) else 0
-                if run == length:
-                    return x, top + y - length + 1
+        left, top, right, bottom = found
+        # Turned on its side, each column of the box is a row of bytes.
+        columns = mask.crop(found).transpose(Image.Transpose.TRANSPOSE).tobytes()
+        height, run = bottom - top, b"\xff" * length
+        for x in range(right - left):
+            start = columns.find(run, x * height, (x + 1) * height)
+            if start >= 0:
+                return left + x, top + start - x * height
         return None
 
     def doubled(self, left, top, width, height):
-        return all(self.colour(x, y) == self.colour(x - x % 2, y - y % 2)
+        pixels = self.image.load()
+        return all(pixels[x, y] == pixels[x - x % 2, y - y % 2]
                    for y in range(top, top + height) for x in range(left, left + width))
 
     def region(self, left, top, width, height):
-        return [self.colour(x, y) for y in range(top, top + height) for x in range(left, left + width)]
+        return self.image.crop((left, top, left + width, top + height))
 
     def contrast(self, left, top, width, height):
         # Row by row, as a button's face is shaded from top to bottom: the commonest
         # colour of a row is what lies behind the strokes that cross it.
         best = None
         for y in range(top, top + height):
-            pixels = self.region(left, y, width, 1)
+            pixels = list(self.region(left, y, width, 1).getdata())
             background = collections.Counter(pixels).most_common(1)[0][0]
             text = max(set(pixels), key=lambda colour: contrast_ratio(colour, background))
             found = contrast_ratio(text, background), background, text
@@ -87,34 +80,10 @@ class Screen:
         return best
 
     def digest(self, left, top, width, height):
-        return hashlib.sha256(bytes(channel for pixel in self.region(left, top, width, height)
-                                    for channel in pixel)).hexdigest()
-
-    def _find(self, row, wanted, start, step):
-        # A pixel's three colour bytes, at a pixel boundary.
-        finder = row.find if step > 0 else row.rfind
-        position = start
-        while True:
-            found = finder(wanted, position, len(row)) if step > 0 else finder(wanted, 0, position + 3)
-            if found < 0 or found % self.size == 0:
-                return found
-            position = found + 1 if step > 0 else found - 1
+        return hashlib.sha256(self.region(left, top, width, height).tobytes()).hexdigest()
 
     def png(self, path):
-        rows = bytearray()
-        for y in range(self.height):
-            pixels = self.pixels[y * self.stride:y * self.stride + self.size * self.width]
-            row = bytearray(3 * self.width)
-            row[0::3], row[1::3], row[2::3] = pixels[2::self.size], pixels[1::self.size], pixels[0::self.size]
-            rows += b"\0" + row
-
-        def chunk(kind, body):
-            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
-        with open(path, "wb") as out:
-            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows)))
-                      + chunk(b"IEND", b""))
+        self.image.save(path, format="PNG")
 
 
 def contrast_ratio(a, b):
@@ -127,33 +96,57 @@ def contrast_ratio(a, b):
     return (lighter + 0.05) / (darker + 0.05)
 
 
-def main(command, *arguments):
-    screen = Screen()
-    if command == "box":
-        found = screen.box(*map(int, arguments))
-        if found is None:
-            raise SystemExit(1)
-        print(*found)
-    elif command == "edge":
-        found = screen.edge(*map(int, arguments))
-        if found is None:
-            raise SystemExit(1)
-        print(*found)
-    elif command == "colours":
-        for point in arguments:
-            print(*screen.colour(*map(int, point.split(","))))
-    elif command == "doubled":
-        raise SystemExit(0 if screen.doubled(*map(int, arguments)) else 1)
-    elif command == "contrast":
-        ratio, background, text = screen.contrast(*map(int, arguments))
-        print(f"{ratio:.2f}", ",".join(map(str, background)), ",".join(map(str, text)))
-    elif command == "digest":
-        print(screen.digest(*map(int, arguments)))
-    elif command == "png":
-        screen.png(arguments[0])
-    else:
+def numbers(values, size):
+    """The numbers of a query, taken size at a time."""
+    found = list(map(int, values))
+    if not found or len(found) % size:
         raise SystemExit(__doc__)
+    return [found[i:i + size] for i in range(0, len(found), size)]
+
+
+def answer(screen, query, arguments):
+    """The lines that answer one query, or None where edge finds nothing."""
+    if query == "png":
+        if len(arguments) != 1:
+            raise SystemExit(__doc__)
+        screen.png(arguments[0])
+        return []
+    if query == "colours":
+        return [" ".join(map(str, screen.colour(*numbers(point.split(","), 2)[0]))) for point in arguments]
+    if query == "contrast":
+        return [f"{ratio:.2f} {','.join(map(str, background))} {','.join(map(str, text))}"
+                for ratio, background, text in (screen.contrast(*rectangle) for rectangle in numbers(arguments, 4))]
+    only = numbers(arguments, 4)  # digest and doubled: X Y W H; edge: R G B N
+    if len(only) != 1:
+        raise SystemExit(__doc__)
+    found = getattr(screen, query)(*only[0])
+    if query == "digest":
+        return [found]
+    if query == "doubled":
+        return ["yes" if found else "no"]
+    return None if found is None else [" ".join(map(str, found))]
+
+
+QUERIES = ("colours", "contrast", "digest", "doubled", "edge", "png")
+
+
+def main(arguments):
+    if not arguments or arguments[0] not in QUERIES:
+        raise SystemExit(__doc__)
+    queries = []
+    for argument in arguments:
+        if argument in QUERIES:
+            queries.append((argument, []))
+        else:
+            queries[-1][1].append(argument)
+    screen = Screen()
+    for query, values in queries:
+        lines = answer(screen, query, values)
+        if lines is None:
+            raise SystemExit(1)
+        for line in lines:
+            print(line, flush=True)
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:])
+    main(sys.argv[1:])

@@ -61,8 +61,10 @@ start_and_type() {
   sleep 0.5
 }
 
+# The contrast of the colours $1 and $2, given as R,G,B. screen.py imports Pillow,
+# which Debian's own Python has, whatever python3 PATH finds first.
 ratio_of() {
-  python3 -B -c "import sys; sys.path.insert(0, '$testing'); import screen; \
+  /usr/bin/python3 -B -c "import sys; sys.path.insert(0, '$testing'); import screen; \
 print(f'{screen.contrast_ratio(tuple(map(int, \"$1\".split(\",\"))), tuple(map(int, \"$2\".split(\",\")))):.2f}')"
 }
 
@@ -81,8 +83,9 @@ fi
 
 # Each edit box's text and each caption, at rest, with ELABORA focused.
 declare -A backgrounds
+read_contrasts Edit1 Edit2 Edit3 Edit4 Button1 Button2
 for control in Edit1 Edit2 Edit3 Edit4 Button1 Button2; do
-  read -r ratio background text < <(contrast_of "$control")
+  read -r ratio background text <<<"${contrasts[$control]}"
   backgrounds[$control]=$background
   echo "$scheme: $control $text on $background, $ratio : 1"
   check "$control: $text on $background is $ratio : 1" at_least "$ratio" 3
@@ -100,11 +103,13 @@ for control in Button1 Button2; do
   # shellcheck disable=SC2046  # the two coordinates
   xdotool mousemove $(centre "$control")
   sleep 0.3
-  read -r ratio background text < <(contrast_of "$control")
+  read_contrasts "$control"
+  read -r ratio background text <<<"${contrasts[$control]}"
   check "$control hovered: $text on $background is $ratio : 1" at_least "$ratio" 3
   xdotool mousedown 1
   sleep 0.3
-  read -r ratio background text < <(contrast_of "$control")
+  read_contrasts "$control"
+  read -r ratio background text <<<"${contrasts[$control]}"
   check "$control pressed: $text on $background is $ratio : 1" at_least "$ratio" 3
   park_pointer
   xdotool mouseup 1
@@ -117,11 +122,14 @@ xdotool key ctrl+a
 park_pointer
 sleep 0.3
 read -r left top _ _ <<<"$(inside Edit3)"
-read -r ratio selection selected < <("$testing/screen.py" contrast "$left" "$((top + 2))" 40 "$((32 - 10))")
+{
+  read -r ratio selection selected
+  read -r red green blue
+} < <("$testing/screen.py" contrast "$left" "$((top + 2))" 40 "$((32 - 10))" colours "$((X + 96 + 240)),$((Y + 240))")
+frame=$red,$green,$blue
 echo "$scheme: selection $selected on $selection, $ratio : 1"
 check "the selected text, $selected on $selection, is $ratio : 1" at_least "$ratio" 1.5
 check "the selection, $selection, does not stand out from the box, ${backgrounds[Edit3]}" at_least "$(ratio_of "$selection" "${backgrounds[Edit3]}")" 1.5
-read -r frame < <("$testing/screen.py" colours "$((X + 96 + 240)),$((Y + 240))" | tr ' ' ,)
 check "the focus frame, $frame, does not stand out from the window" at_least "$(ratio_of "$frame" "$navy")" 1.5
 
 # A missing key file: the error box, which has no colours of its own, takes the scheme's.

@@ -47,12 +47,17 @@ for control in "${controls[@]}"; do
   read -r _ left top _ <<<"$control"
   points+=("$((X + $(scaled "$left"))),$((Y + $(scaled "$top")))")
 done
+# The caption of Label3, "Per cifrare C, per decifrare D": enlarged from a picture at
+# 96 pixels per inch, it would be made of 2 x 2 blocks. It is read from the same
+# picture as the points.
+queries=(colours "${points[@]}")
+((dpi != 192)) || queries+=(doubled "$((X + $(scaled 88)))" "$((Y + $(scaled 56)))" "$(scaled 260)" "$(scaled 22)")
 sleep 0.5  # painted
-mapfile -t colours < <("$testing/screen.py" colours "${points[@]}")
+mapfile -t answers < <("$testing/screen.py" "${queries[@]}")
 failures=0
 for i in "${!controls[@]}"; do
   read -r name _ _ expected <<<"${controls[i]}"
-  read -r red green blue <<<"${colours[i]}"
+  read -r red green blue <<<"${answers[i]:-}"
   if [[ $expected == light ]]; then
     ((red >= 200 && green >= 200 && blue >= 200)) && continue
   elif [[ $expected == "$red,$green,$blue" ]]; then
@@ -62,10 +67,7 @@ for i in "${!controls[@]}"; do
   failures=$((failures + 1))
 done
 
-# The caption of Label3, "Per cifrare C, per decifrare D": enlarged from a picture at
-# 96 pixels per inch, it would be made of 2 x 2 blocks.
-if ((dpi == 192)) && "$testing/screen.py" doubled "$((X + $(scaled 88)))" "$((Y + $(scaled 56)))" \
-  "$(scaled 260)" "$(scaled 22)"; then
+if ((dpi == 192)) && [[ ${answers[${#controls[@]}]:-} != no ]]; then
   echo "FAIL: the text is drawn at 96 pixels per inch and enlarged" >&2
   failures=$((failures + 1))
 fi

@@ -89,11 +89,24 @@ check() {
     failures=$((failures + 1))
   fi
 }
-at_least() { python3 -c "import sys; sys.exit(0 if float('$1') >= float('$2') else 1)"; }
+# Whether $1 is a number of at least $2. In awk, which starts in a moment, where a
+# python3 on PATH may be a version manager's wrapper that takes seconds.
+at_least() { awk -v number="$1" -v least="$2" 'BEGIN { exit !(number ~ /^[0-9]+(\.[0-9]+)?$/ && number + 0 >= least) }'; }
 
-# The contrast of control $1's text with its background, on the screen's pixels:
-# "RATIO BACKGROUND TEXT" (testing/screen.py).
-contrast_of() {
-  # shellcheck disable=SC2046  # the rectangle's four numbers
-  "$testing/screen.py" contrast $(inside "$1")
+# The contrast of each control named with its text's background, read from one picture
+# of the screen, so that all show the same moment: sets contrasts[CONTROL] to "RATIO
+# BACKGROUND TEXT" (testing/screen.py).
+declare -A contrasts
+# shellcheck disable=SC2034  # for the test that sources this
+read_contrasts() {
+  local control rectangle rectangles=() lines i=0
+  for control; do
+    read -ra rectangle <<<"$(inside "$control")"
+    rectangles+=("${rectangle[@]}")
+  done
+  mapfile -t lines < <("$testing/screen.py" contrast "${rectangles[@]}")
+  contrasts=()
+  for control; do
+    contrasts[$control]=${lines[i++]:-}
+  done
 }

@@ -185,8 +185,9 @@ for switch in "${switches[@]}"; do
     check "$what: the window is not the picture of a fresh start under $to" false
   session_window_geometry "$window"
   check "$what: the window moved from $place to $X,$Y" test "$X,$Y" = "$place"
+  read_contrasts Edit1 Edit2 Edit3 Edit4 Button1 Button2
   for control in Edit1 Edit2 Edit3 Edit4 Button1 Button2; do
-    read -r ratio background text < <(contrast_of "$control")
+    read -r ratio background text <<<"${contrasts[$control]}"
     echo "$what: $control $text on $background, $ratio : 1"
     check "$what: $control, $text on $background, is $ratio : 1" at_least "$ratio" 3
   done
@@ -213,8 +214,9 @@ if [[ $mechanism != gtk ]]; then
   session_poll 50 eval 'test "$(error_box_colour "$window")" = "$box_window"' ||
     check "with the error box up: the box is $(error_box_colour "$window"), not Breeze Dark's $box_window" false
   session_window_geometry "$window"
-  for control in Edit2 Edit3 Button1 Button2; do  # the run emptied the choice and key name boxes
-    read -r ratio background text < <(contrast_of "$control")
+  read_contrasts Edit2 Edit3 Button1 Button2  # the run emptied the choice and key name boxes
+  for control in Edit2 Edit3 Button1 Button2; do
+    read -r ratio background text <<<"${contrasts[$control]}"
     check "with the error box up: $control, $text on $background, is $ratio : 1" at_least "$ratio" 3
   done
   if ((failures > 0)); then
