@@ -162,15 +162,18 @@ TEST(KeyFileTest, KeyFilesOfTwoGibibytesAndMoreReadToTheirLastValues) {
       ASSERT_TRUE(file.flush()) << "cannot write the end of " << path;
     }
     KeyFile by_name;
+    std::int32_t first = 0;
     EXPECT_EQ(FailureOf([&] {
                 by_name.Open(path);
-                EXPECT_EQ(by_name.ReadValue(), 0x12345678);
+                first = by_name.ReadValue();
                 by_name.Close();
               }),
               std::make_pair(0, std::string("no failure")));
+    EXPECT_EQ(first, 0x12345678);
 
+    // Standard input, placed before the last two values, is read from there.
     const auto input = StandardInput::FromFile(path);
-    ASSERT_EQ(::lseek(STDIN_FILENO, static_cast<off_t>(size - 8), SEEK_SET), static_cast<off_t>(size - 8));
+    ASSERT_EQ(static_cast<std::uintmax_t>(::lseek(STDIN_FILENO, static_cast<off_t>(size - 8), SEEK_SET)), size - 8);
     KeyFile at_the_end;
     at_the_end.Open("");
     EXPECT_EQ(ReadAll(at_the_end, 2), (std::vector<std::int32_t>{-220, INT32_MAX}));
