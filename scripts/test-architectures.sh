@@ -42,11 +42,18 @@ architecture_settings() {
   esac
 }
 
-# What the emulator cannot do for ARCH's programs on its own, as qemu's -E settings of
-# their environment (the tests' sessions clear the shell's).
+# emulator_settings ARCH ROOT MULTIARCH: what the emulator cannot do for ARCH's programs
+# on its own, as qemu's -E settings of their environment (the tests' sessions clear the
+# shell's), for each program of ARCH alone.
 emulator_settings() {
   case $1 in
-    *) ;;
+    # Qt draws a window through a shared-memory segment that the X server makes
+    # (MIT-SHM); under qemu-s390x that fails ("xcb_shm_create_segment() failed") and
+    # the X connection breaks. Without it, Qt sends the pixels over the connection.
+    s390x) echo QT_XCB_NO_MITSHM=1 ;;
+    # Under qemu-aarch64 Qt does not see its plugin folder in the root (-L), only the
+    # program's own folder, and so finds no platform plugin: the folder is named.
+    arm64) echo "QT_PLUGIN_PATH=$2/usr/lib/$3/qt6/plugins" ;;
   esac
 }
 
@@ -69,7 +76,7 @@ build_and_test() {
   mkdir -p "$build"
   local emulator=("/usr/bin/$qemu" -L "$root")
   local setting
-  for setting in $(emulator_settings "$arch"); do emulator+=(-E "$setting"); done
+  for setting in $(emulator_settings "$arch" "$root" "$multiarch"); do emulator+=(-E "$setting"); done
   cat >"$build/toolchain.cmake" <<TOOLCHAIN
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR $processor)
