@@ -270,10 +270,22 @@ for arch in "${architectures[@]}"; do
   run_architecture "$arch" &
   pids+=($!)
 done
+# Ended early, the script ends each architecture's run; its unshare then dies with it
+# (setpriv's parent-death signal), and with unshare its namespaces and all in them.
 trap 'kill "${pids[@]}" 2>/dev/null; wait' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-trap - EXIT
+trap - EXIT INT TERM
+
+# Nothing may be left: no mount of a root in any process's view, this machine's included.
+for arch in "${architectures[@]}"; do
+  if grep -qsF " $cache/$suite-$arch/root " /proc/[0-9]*/mountinfo; then
+    echo "test-architectures: the root of $arch is still mounted somewhere: $(grep -lsF " $cache/$suite-$arch/root " /proc/[0-9]*/mountinfo | paste -sd ' ')" >&2
+    status=1
+  fi
+done
 
 # One line for each architecture.
 for arch in "${architectures[@]}"; do
