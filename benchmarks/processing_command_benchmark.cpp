@@ -11,12 +11,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "enciphering/key_file.h"
 #include "enciphering/processing_command.h"
 #include "enciphering/shift_cipher.h"
 #include "platform/system/file.h"
@@ -82,8 +82,7 @@ void Floor(const std::string& path, const std::string& text, FloorBuffers& buffe
   if (file.Read(buffers.keys) != buffers.keys.size()) std::abort();
   const auto* keys = buffers.keys.data();
   for (std::size_t i = 0; i < text.size(); ++i, keys += 4) {
-    std::int32_t key;
-    std::memcpy(&key, keys, sizeof key);  // the machine is little-endian, as the file
+    const std::int32_t key = enciphering::LittleEndianKeyValue(keys);  // whatever the machine's order
     buffers.result[i] = static_cast<char>(enciphering::EncipherChar(static_cast<unsigned char>(text[i]), key));
   }
   benchmark::DoNotOptimize(buffers.result.data());

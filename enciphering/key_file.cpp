@@ -22,11 +22,6 @@ auto Reported(Operation operation) {
   }
 }
 
-std::int32_t LittleEndianValue(const std::byte* bytes) {
-  const auto byte = [&](std::size_t i) { return std::to_integer<std::uint32_t>(bytes[i]) << (8 * i); };
-  return static_cast<std::int32_t>(byte(0) | byte(1) | byte(2) | byte(3));
-}
-
 }  // namespace
 
 void KeyFile::Open(const std::string& name) {
@@ -44,7 +39,7 @@ void KeyFile::ReadValues(std::span<std::int32_t> values) {
     for (std::int32_t& value : values) {
       std::array<std::byte, kValueBytes> bytes;
       if (Reported([&] { return file.Read(bytes); }) < bytes.size()) throw EInOutError(kReadBeyondEndOfFile);
-      value = LittleEndianValue(bytes.data());
+      value = LittleEndianKeyValue(bytes.data());
     }
     return;
   }
@@ -57,7 +52,7 @@ void KeyFile::ReadValues(std::span<std::int32_t> values) {
     }
     const std::size_t count = std::min(values.size() - done, (end_ - next_) / kValueBytes);
     const std::byte* bytes = ahead_.get() + next_;
-    for (std::size_t i = 0; i < count; ++i) values[done + i] = LittleEndianValue(bytes + kValueBytes * i);
+    for (std::size_t i = 0; i < count; ++i) values[done + i] = LittleEndianKeyValue(bytes + kValueBytes * i);
     next_ += kValueBytes * count;
     done += count;
   }

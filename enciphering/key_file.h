@@ -11,6 +11,13 @@
 
 namespace enciphering {
 
+// The key value that the four bytes at `bytes` hold: little-endian, whatever the
+// machine's own order.
+inline std::int32_t LittleEndianKeyValue(const std::byte* bytes) {
+  const auto byte = [&](std::size_t i) { return std::to_integer<std::uint32_t>(bytes[i]) << (8 * i); };
+  return static_cast<std::int32_t>(byte(0) | byte(1) | byte(2) | byte(3));
+}
+
 // A key file: a bare sequence of little-endian signed 32-bit key values, handed out
 // one at a time from the first. Reads key values in order; never writes the file.
 // An empty name stands for standard input. Every failure is an EInOutError.

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <ios>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +145,43 @@ TEST(KeyFileTest, OnlyAFileNamedByTheRunIsReadAhead) {
   device.Close();
 }
 
+// Key files of 2 GiB and more open by name and are read to their last values, also
+// where off_t is 32 bits unless the build asks for more. The files are sparse: only
+// the first value and the last two take room.
+TEST(KeyFileTest, KeyFilesOfTwoGibibytesAndMoreReadToTheirLastValues) {
+  TempFolder folder;
+  for (const std::uintmax_t size : {std::uintmax_t{1} << 31, (std::uintmax_t{1} << 32) + 8}) {
+    SCOPED_TRACE(std::to_string(size) + " bytes");
+    const std::string path = folder.WriteKeyFile("large.key", {0x12345678});
+    std::filesystem::resize_file(path, size);
+    {
+      std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+      const std::vector<std::uint8_t> last = testing_support::KeyFileBytes({-220, INT32_MAX});
+      file.seekp(static_cast<std::streamoff>(size - last.size()));
+      file.write(reinterpret_cast<const char*>(last.data()), static_cast<std::streamsize>(last.size()));
+      ASSERT_TRUE(file.flush()) << "cannot write the end of " << path;
+    }
+    KeyFile by_name;
+    std::int32_t first = 0;
+    EXPECT_EQ(FailureOf([&] {
+                by_name.Open(path);
+                first = by_name.ReadValue();
+                by_name.Close();
+              }),
+              std::make_pair(0, std::string("no failure")));
+    EXPECT_EQ(first, 0x12345678);
+
+    // Standard input, placed before the last two values, is read from there.
+    const auto input = StandardInput::FromFile(path);
+    ASSERT_EQ(static_cast<std::uintmax_t>(::lseek(STDIN_FILENO, static_cast<off_t>(size - 8), SEEK_SET)), size - 8);
+    KeyFile at_the_end;
+    at_the_end.Open("");
+    EXPECT_EQ(ReadAll(at_the_end, 2), (std::vector<std::int32_t>{-220, INT32_MAX}));
+    EXPECT_EQ(FailureOf([&] { at_the_end.ReadValue(); }).first, kReadBeyondEndOfFile);
+    at_the_end.Close();
+  }
+}
+
 TEST(KeyFileTest, OpenFailuresCarryTheirCodeAndMessage) {
   TempFolder folder;
   folder.WriteFile("plain-file", {1, 2, 3, 4});
@@ -159,9 +198,11 @@ TEST(KeyFileTest, OpenFailuresCarryTheirCodeAndMessage) {
       {"missing folder", base + "no-such-folder/key", 3, "Invalid filename"},
       {"a file used as a folder", base + "plain-file/key", 3, "Invalid filename"},
       {"a folder as the key name", base + "a-folder", 5, "File access denied"},
-      // A running program cannot be opened for writing, root or not.
-      {"a running program", std::filesystem::read_symlink("/proc/self/exe").string(), 5,
-       "File access denied"},
+      // A running program cannot be opened for writing, root or not. The program that
+      // started this test runs, natively or not; this process's own may not be what
+      // the system runs (under an emulator, the emulator is).
+      {"a running program", std::filesystem::read_symlink("/proc/" + std::to_string(::getppid()) + "/exe").string(),
+       5, "File access denied"},
   };
   for (const Case& c : cases) {
     KeyFile key_file;

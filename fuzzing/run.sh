@@ -10,7 +10,8 @@ shift $(($# > 0 ? 1 : 0))
 build="build-fuzz"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZENTRAVO_BUILD_TESTS=OFF -DZENTRAVO_BUILD_GUI=OFF -DZENTRAVO_SANITIZE=ON -DZENTRAVO_BUILD_FUZZER=ON >/dev/null
+  -DZENTRAVO_BUILD_TESTS=OFF -DZENTRAVO_BUILD_GUI=OFF -DZENTRAVO_SANITIZE=ON -DZENTRAVO_BUILD_FUZZER=ON \
+  -DZENTRAVO_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" --target zentravo_processing_command_fuzzer
 
 # The run's corpus and anything it finds stay in the build folder.

@@ -61,7 +61,7 @@ then_beside() {
 }
 status=0
 
-cmake -S . -B build-asan -G Ninja -DZENTRAVO_BUILD_TESTS=ON -DZENTRAVO_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DZENTRAVO_BUILD_TESTS=ON -DZENTRAVO_SANITIZE=ON -DZENTRAVO_WARNINGS_AS_ERRORS=ON
 cmake --build build-asan
 run_beside build-fuzz/run.log fuzzing/run.sh 30
 LSAN_OPTIONS="suppressions=$PWD/testing/lsan.supp" ctest --test-dir build-asan --output-on-failure -j "$jobs" ||
@@ -70,7 +70,8 @@ then_beside || status=1
 ((status == 0)) || exit 1
 
 # The benchmarks are built too: the guard's floor is one of them.
-cmake -S . -B build -G Ninja -DZENTRAVO_BUILD_TESTS=ON -DZENTRAVO_BUILD_BENCHMARKS=ON
+cmake -S . -B build -G Ninja -DZENTRAVO_BUILD_TESTS=ON -DZENTRAVO_BUILD_BENCHMARKS=ON \
+  -DZENTRAVO_WARNINGS_AS_ERRORS=ON
 cmake --build build
 run_beside build/guard.log benchmarks/run.sh guard build
 # Two tests more than processors: the two builds of the package, with jobs of their own,

@@ -4,8 +4,9 @@
 # platform plugin that are loaded without being linked), its contents (the program and
 # its desktop files under /usr, and nothing elsewhere), its copyright and changelog, that
 # the program and its manual page say its version, that the program has every
-# protection that Debian's hardening flags give on this release, and that lintian finds
-# no error, no warning and no hardening tag in it.
+# protection that Debian's hardening flags give on this release, that its warnings are
+# reported and not fatal, and that lintian finds no error, no warning and no hardening
+# tag in it.
 #   debian_package_test.sh PACKAGE_FOLDER VERSION APP_ID
 set -euo pipefail
 package_folder=$1 version=$2 app_id=$3
@@ -136,6 +137,13 @@ for feature in $enabled; do
   esac
 done
 grep -q -- '-D_FORTIFY_SOURCE=' "$build_log" || record_failure "-D_FORTIFY_SOURCE did not reach the compiler"
+# The package's compiler reports warnings and goes on: a newer compiler's new warning
+# must not stop Debian's build. And it reads files of any size on every architecture.
+compiles=$(grep -E -- ' -c [^ ]*\.cpp( |$)' "$build_log" || true)
+grep -q -- ' -Wall ' <<<"$compiles" || record_failure "the package's compiler was not given the warnings"
+# Debian's own -Werror=format-security makes one kind fatal, as on every package.
+! grep -qE -- ' -Werror( |$)' <<<"$compiles" || record_failure "a warning would stop the package's build (-Werror)"
+grep -q -- '-D_FILE_OFFSET_BITS=64' <<<"$compiles" || record_failure "the package is built without 64-bit file offsets"
 
 # Run as root, lintian says it would rather not be; that is no finding. Its information
 # and pedantic tags are shown; none may be about hardening.
