@@ -82,14 +82,14 @@ mmdebstrap_root() {
   shift
   mkdir -p "$work/$name/cached" "$work/$name/downloaded"
   # A snapshot of the cache, taken under its lock, for sync-in to copy from.
-  flock "$cache/lock" copy_packages "$cache/archives" "$work/$name/cached"
+  { flock 9 && copy_packages "$cache/archives" "$work/$name/cached"; } 9>"$cache/lock"
   # shellcheck disable=SC2016  # mmdebstrap's hooks are given the root as $1
   TMPDIR=$work/$name mmdebstrap --mode=unshare --quiet --skip=essential/unlink \
     --setup-hook='mkdir -p "$1/var/cache/apt/archives"' \
     --setup-hook="sync-in $work/$name/cached /var/cache/apt/archives" \
     "$@" "$suite" "deb $mirror $suite main" "deb $mirror $suite-updates main" "deb $security $suite-security main" \
     >"$work/out/$name-mmdebstrap.log" 2>&1 || status=$?
-  flock "$cache/lock" copy_packages "$work/$name/downloaded" "$cache/archives"
+  { flock 9 && copy_packages "$work/$name/downloaded" "$cache/archives"; } 9>"$cache/lock"
   if ((status != 0)); then
     tail -n 40 "$work/out/$name-mmdebstrap.log"
     echo "test-in-debian: mmdebstrap of the $name root failed (status $status)" >&2
@@ -253,12 +253,14 @@ add_subordinate_ids() {
     grep -q '^root:' "/etc/sub$kind" 2>/dev/null && continue
     # The first 65536 ids after every range already given to anyone.
     first=$(awk -F: 'BEGIN { free = 100000 } $2 + $3 > free { free = $2 + $3 } END { print free }' \
-      /etc/subuid /etc/subgid 2>/dev/null)
+      "/etc/sub$kind" 2>/dev/null)
     usermod "--add-sub${kind}s" "$first-$((first + 65535))" root
     echo "note: gave root the subordinate ${kind}s $first-$((first + 65535)) in /etc/sub$kind, for autopkgtest's runner"
   done
 }
-[[ $suite_only == true ]] || flock /var/cache/zentravo-test-in-debian/lock bash -c "$(declare -f add_subordinate_ids); add_subordinate_ids"
+if [[ $suite_only == false ]]; then
+  { flock 9 && add_subordinate_ids; } 9>/var/cache/zentravo-test-in-debian/lock
+fi
 
 # What is left of the steps: a mount under $work in this machine's mount table, a
 # process whose root or working folder is in $work, and a process that still sees a
