@@ -34,11 +34,10 @@ set -euo pipefail
 # --- The steps, each run by this script again inside namespaces of its own. ---
 
 step_package() {
-  mmdebstrap_root package --variant=buildd \
+  mmdebstrap_root package /dev/null --variant=buildd \
     --customize-hook="$(hook build_deps)" \
     --customize-hook="sync-out /var/cache/apt/archives $work/package/downloaded" \
-    --customize-hook="$(hook build)" \
-    /dev/null
+    --customize-hook="$(hook build)"
   grep -E '^([0-9]+% tests passed|The following tests)|Test +#' "$work/out/dpkg-buildpackage.log" || true
 }
 
@@ -51,9 +50,8 @@ step_autopkgtest() {
     { dpkg-deb --field "$deb" Depends && sed -n 's/^Depends://p' "$source/debian/tests/control"; } |
       tr ',' '\n' | sed 's/[|(].*//; s/[[:space:]]//g' | grep -vx -e '' -e zentravo -e @ | paste -sd,
   )
-  mmdebstrap_root autopkgtest --variant=minbase --include="dpkg-dev,$depends" \
-    --customize-hook="sync-out /var/cache/apt/archives $work/autopkgtest/downloaded" \
-    "$work/autopkgtest/root.tar"
+  mmdebstrap_root autopkgtest "$work/autopkgtest/root.tar" --variant=minbase --include="dpkg-dev,$depends" \
+    --customize-hook="sync-out /var/cache/apt/archives $work/autopkgtest/downloaded"
   # mmdebstrap leaves no package lists in the root: --apt-upgrade fetches them.
   local status=0
   TMPDIR=$work/autopkgtest autopkgtest --apt-upgrade --output-dir="$work/autopkgtest/output" \
@@ -66,20 +64,19 @@ step_autopkgtest() {
 
 step_suite() {
   # The test command's own failure is read after sync-out has kept what it downloaded.
-  mmdebstrap_root suite --variant=minbase \
+  mmdebstrap_root suite /dev/null --variant=minbase \
     --customize-hook="$(hook suite)" \
-    --customize-hook="sync-out /var/cache/apt/archives $work/suite/downloaded" \
-    /dev/null
+    --customize-hook="sync-out /var/cache/apt/archives $work/suite/downloaded"
   [[ $(cat "$work/suite/status") == passed ]] || { cat "$work/suite/status" >&2; exit 1; }
 }
 
-# mmdebstrap_root NAME OPTION... TARGET: a root of the release made by mmdebstrap in
-# $work/NAME, from the release's sources, updates and security updates, given the
+# mmdebstrap_root NAME TARGET OPTION...: a root of the release made by mmdebstrap in
+# $work/NAME (TARGET a tarball, or /dev/null for none), from the release's sources, updates and security updates, given the
 # cached packages and handing back to the cache what it downloaded (by a sync-out hook
 # among the options), also when a later hook fails.
 mmdebstrap_root() {
-  local name=$1 status=0
-  shift
+  local name=$1 target=$2 status=0
+  shift 2
   mkdir -p "$work/$name/cached" "$work/$name/downloaded"
   # A snapshot of the cache, taken under its lock, for sync-in to copy from.
   { flock 9 && copy_packages "$cache/archives" "$work/$name/cached"; } 9>"$cache/lock"
@@ -87,7 +84,7 @@ mmdebstrap_root() {
   TMPDIR=$work/$name mmdebstrap --mode=unshare --quiet --skip=essential/unlink \
     --setup-hook='mkdir -p "$1/var/cache/apt/archives"' \
     --setup-hook="sync-in $work/$name/cached /var/cache/apt/archives" \
-    "$@" "$suite" "deb $mirror $suite main" "deb $mirror $suite-updates main" "deb $security $suite-security main" \
+    "$@" "$suite" "$target" "deb $mirror $suite main" "deb $mirror $suite-updates main" "deb $security $suite-security main" \
     >"$work/out/$name-mmdebstrap.log" 2>&1 || status=$?
   { flock 9 && copy_packages "$work/$name/downloaded" "$cache/archives"; } 9>"$cache/lock"
   if ((status != 0)); then
