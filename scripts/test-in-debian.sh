@@ -264,19 +264,11 @@ fi
 # mount under $work (one in a mount namespace that has not ended).
 leftovers() {
   awk -v work="$work" '$5 == work || index($5, work "/") == 1 { print "mounted: " $5 }' /proc/self/mountinfo
-  local pid link target
-  for pid in /proc/[0-9]*; do
-    [[ ${pid#/proc/} != "$$" && ${pid#/proc/} != "$BASHPID" ]] || continue
-    for link in root cwd; do
-      target=$(readlink "$pid/$link" 2>/dev/null) || continue
-      if [[ $target == "$work" || $target == "$work"/* ]]; then
-        echo "process ${pid#/proc/} ($(tr '\0' ' ' <"$pid/cmdline" 2>/dev/null)) has its $link in $target"
-      fi
-    done
-    if awk -v work="$work" '$5 == work || index($5, work "/") == 1 { found = 1 } END { exit !found }' \
-      "$pid/mountinfo" 2>/dev/null; then
-      echo "process ${pid#/proc/} ($(tr '\0' ' ' <"$pid/cmdline" 2>/dev/null)) still sees mounts under $work"
-    fi
+  local pid
+  find /proc -mindepth 2 -maxdepth 2 -regex '/proc/[0-9]+/\(root\|cwd\)' -printf '%h %f %l\n' 2>/dev/null |
+    awk -v work="$work" '$3 == work || index($3, work "/") == 1 { print "process " substr($1, 7) " has its " $2 " in " $3 }'
+  grep -F -l -e " $work " -e " $work/" /proc/[0-9]*/mountinfo 2>/dev/null | cut -d/ -f3 | while read -r pid; do
+    echo "process $pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)) still sees mounts under $work"
   done
 }
 
