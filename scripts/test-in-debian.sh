@@ -14,7 +14,7 @@
 #   scripts/test-in-debian.sh 12|13 [--repeat N] [--suite-only]
 # --suite-only leaves out the first two steps.
 #
-# Needs root, mmdebstrap, autopkgtest and util-linux. autopkgtest's runner maps the
+# Needs root; installs mmdebstrap and autopkgtest where missing. autopkgtest's runner maps the
 # root's users to subordinate ids, so root is given 65536 of them in /etc/subuid and
 # /etc/subgid where it has none. Downloaded packages are kept in
 # /var/cache/zentravo-test-in-debian/RELEASE for the next run: each root is given the
@@ -206,13 +206,10 @@ if ((EUID != 0)); then
   echo "test-in-debian: needs root, for mmdebstrap's unshare mode and the namespaces of the steps" >&2
   exit 1
 fi
-for tool in mmdebstrap autopkgtest unshare setpriv flock usermod; do
-  command -v "$tool" >/dev/null || { echo "test-in-debian: needs $tool" >&2; exit 1; }
-done
-
 self=$(realpath "$0")
 source=$(realpath "$(dirname "$self")/..")
 cd "$source"
+scripts/install-packages.sh debian
 
 # The registry this machine's own Debian comes from.
 # shellcheck disable=SC2016  # apt-get expands $(REPO_URI)
