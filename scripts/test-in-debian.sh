@@ -111,7 +111,7 @@ hook_build_deps() {
   local root=$1
   mkdir "$root/build"
   git -C "$source" archive --prefix=zentravo/ "$commit" | tar --extract --directory="$root/build"
-  in_root "$root" env DEB_BUILD_PROFILES="$build_profiles" sh -c 'cd /build/zentravo && apt-get build-dep -y -q ./' \
+  in_root "$root" env DEBIAN_FRONTEND=noninteractive DEB_BUILD_PROFILES="$build_profiles" sh -c 'cd /build/zentravo && apt-get build-dep -y -q ./' \
     >"$work/out/build-dep.log" 2>&1 ||
     { tail -n 30 "$work/out/build-dep.log"; echo "test-in-debian: apt-get build-dep failed" >&2; exit 1; }
 }
@@ -151,7 +151,7 @@ hook_suite() {
 in_root() {
   local root=$1
   shift
-  chroot "$root" /usr/bin/env -i HOME=/root CI=true DEBIAN_FRONTEND=noninteractive \
+  chroot "$root" /usr/bin/env -i HOME=/root CI=true \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" </dev/null
 }
 
