@@ -45,12 +45,13 @@ step_autopkgtest() {
   local deb dsc depends
   deb=$(echo "$work"/out/zentravo_*.deb) dsc=$(echo "$work"/out/zentravo_*.dsc)
   # The root holds what the test and the package depend on, from the cache, so that
-  # autopkgtest only installs the package itself; it needs dpkg-source to unpack the .dsc.
+  # autopkgtest only installs the package itself; it unpacks the .dsc with dpkg-source
+  # and serves the .deb from a repository of its own, made with apt-utils.
   depends=$(
     { dpkg-deb --field "$deb" Depends && sed -n 's/^Depends://p' "$source/debian/tests/control"; } |
       tr ',' '\n' | sed 's/[|(].*//; s/[[:space:]]//g' | grep -vx -e '' -e zentravo -e @ | paste -sd,
   )
-  mmdebstrap_root autopkgtest "$work/autopkgtest/root.tar" --variant=minbase --include="dpkg-dev,$depends" \
+  mmdebstrap_root autopkgtest "$work/autopkgtest/root.tar" --variant=minbase --include="dpkg-dev,apt-utils,$depends" \
     --customize-hook="sync-out /var/cache/apt/archives $work/autopkgtest/downloaded"
   # mmdebstrap leaves no package lists in the root: --apt-upgrade fetches them.
   local status=0
