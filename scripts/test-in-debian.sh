@@ -68,7 +68,8 @@ step_suite() {
   mmdebstrap_root suite /dev/null --variant=minbase \
     --customize-hook="$(hook suite)" \
     --customize-hook="sync-out /var/cache/apt/archives $work/suite/downloaded"
-  [[ $(cat "$work/suite/status") == passed ]] || { cat "$work/suite/status" >&2; exit 1; }
+  [[ $(cat "$work/suite/status") == passed ]] ||
+    { tail -n 60 "$work/out/suite-mmdebstrap.log"; cat "$work/suite/status" >&2; exit 1; }
 }
 
 # mmdebstrap_root NAME TARGET OPTION...: a root of the release made by mmdebstrap in
