@@ -5,6 +5,7 @@
 #   scripts/install-packages.sh build     compiler, CMake, Qt 6 and the window's fonts
 #   scripts/install-packages.sh package   the above, and what debian/control's Build-Depends name
 #   scripts/install-packages.sh test      all of the above, and everything the test suite drives
+#   scripts/install-packages.sh debian    only Debian's tools that scripts/test-in-debian.sh runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,6 +36,9 @@ test_packages=(
   git                        # the reproducibility test clones the commit twice
   valgrind                   # callgrind counts the start-up's instructions for the start-up guard
 )
+debian_packages=(
+  mmdebstrap autopkgtest     # bare roots of a release; Debian's runner of a package's tests
+)
 
 group=${1:-build}
 wanted=("${build_packages[@]}")
@@ -42,8 +46,9 @@ case $group in
   build) ;;
   package) wanted+=("${package_packages[@]}") ;;
   test) wanted+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  debian) wanted=("${debian_packages[@]}") ;;
   *)
-    echo "usage: scripts/install-packages.sh build|package|test" >&2
+    echo "usage: scripts/install-packages.sh build|package|test|debian" >&2
     exit 2
     ;;
 esac
@@ -78,7 +83,7 @@ if ((${#missing[@]} > 0)); then
 fi
 
 # What building the package needs is written once, in debian/control.
-if [[ $group != build ]] && ! dpkg-checkbuilddeps >/dev/null 2>&1; then
+if [[ $group == package || $group == test ]] && ! dpkg-checkbuilddeps >/dev/null 2>&1; then
   echo "Installing the Build-Depends of debian/control"
   apt_install build-dep ./
 fi

@@ -1,156 +1,186 @@
 #!/usr/bin/env bash
-# Tests this commit on a bare Debian of the release named, each step in a minimal root
-# of its own made with debootstrap from the package registry this machine uses:
-#   package      builds the package as Debian's build daemons do: a root with only
-#                build-essential and the Build-Depends, as an unprivileged user, with no
-#                network and no home, running the package's own tests
-#   autopkgtest  runs Debian's runner, autopkgtest, on the .deb built, in a bare root
-#   install      installs the .deb with apt-get in a bare root and sees its window
-#   suite        clones the commit and runs the README's test command, `bash .ci/run`,
-#                as root with CI=true, no standard input and a clean environment
-#                (--repeat N: N times in a row in that root, stopping at the first failure)
+# Tests this commit on a bare Debian of the release named, with Debian's own tools and
+# the package registry this machine uses:
+#   package      mmdebstrap makes a build root (the buildd variant: build-essential),
+#                installs the Build-Depends with `apt-get build-dep` and builds the
+#                source and binary packages with dpkg-buildpackage as an unprivileged
+#                user with no network and no home, running the package's own tests
+#                unless DEB_BUILD_OPTIONS has nocheck
+#   autopkgtest  runs debian/tests on the .deb built, with autopkgtest's unshare runner
+#                in a bare root that mmdebstrap makes
+#   suite        clones the commit into a bare root and runs the README's test command,
+#                `bash .ci/run`, as root with CI=true, no standard input and a clean
+#                environment (--repeat N: N times in a row, stopping at the first failure)
 #   scripts/test-in-debian.sh 12|13 [--repeat N] [--suite-only]
-# --suite-only leaves out the first three steps.
-# Needs root, debootstrap and util-linux's unshare. Downloaded packages are kept in
-# /var/cache/zentravo-test-in-debian/RELEASE for the next run; the roots are made in
-# $ZENTRAVO_DEBIAN_WORK (/var/tmp unless told).
+# --suite-only leaves out the first two steps.
 #
-# Each root lives in private mount and PID namespaces that end with its step, whatever
-# ends the script: every mount of the root (its /dev, a tmpfs with the few device nodes
-# a build needs, never the machine's; /proc; /sys) is made inside them, so the machine's
-# own mount table never holds one, and every process of the root, debootstrap and git
-# included, is killed with them. The package cache is never mounted into a root: each
-# root starts with hard links to the cached packages and hands back what it downloaded,
-# under a lock on the cache. Before a root is deleted, nothing may be left of it (a
-# mount, a process inside it or one that still sees its mounts); if anything is, the
-# run fails, names it and deletes nothing.
+# Needs root; installs mmdebstrap and autopkgtest where missing. autopkgtest's runner maps the
+# root's users to subordinate ids, so root is given 65536 of them in /etc/subuid and
+# /etc/subgid where it has none. Downloaded packages are kept in
+# /var/cache/zentravo-test-in-debian/RELEASE for the next run: each root is given the
+# cached packages by mmdebstrap's sync-in hook and hands back what it downloaded by its
+# sync-out hook, and the cache is only read or added to under its lock. The roots are
+# made in $ZENTRAVO_DEBIAN_WORK (/var/tmp unless told).
+#
+# mmdebstrap keeps every mount of a root in mount namespaces of its own, and
+# autopkgtest's runner in user namespaces of its own, so the machine's mount table
+# never holds one. Each step runs in PID and mount namespaces of this script's that
+# end with it, whatever ends the script, so every process of the tools ends too (on
+# SIGTERM, mmdebstrap waits for its hook to end). Before a step's files are deleted,
+# nothing may be left of it (a mount, a process inside it or one that still sees its
+# mounts); if anything is, the run fails, names it and deletes nothing.
 set -euo pipefail
 
-# The steps, each run by this script again inside the namespaces of its root.
-step_suite() {
-  make_root suite git
-  git clone --quiet --no-checkout "$source" "$work/suite/root/zentravo"
-  git -C "$work/suite/root/zentravo" checkout --quiet --detach "$commit"
-  local run
-  for ((run = 1; run <= repeat; run++)); do
-    ((repeat == 1)) || echo "== Debian $release: the test command, run $run of $repeat"
-    in_root suite bash -c 'cd /root/zentravo && bash .ci/run' ||
-      { echo "test-in-debian: the test command failed on run $run of $repeat" >&2; exit 1; }
-  done
-}
+# --- The steps, each run by this script again inside namespaces of its own. ---
 
 step_package() {
-  make_root package build-essential
-  local root=$work/package
+  mmdebstrap_root package /dev/null --variant=buildd \
+    --customize-hook="$(hook build_deps)" \
+    --customize-hook="sync-out /var/cache/apt/archives $work/package/downloaded" \
+    --customize-hook="$(hook build)"
+  grep -E '^([0-9]+% tests passed|The following tests)|Test +#' "$work/out/dpkg-buildpackage.log" || true
+}
+
+step_autopkgtest() {
+  local deb dsc depends
+  deb=$(echo "$work"/out/zentravo_*.deb) dsc=$(echo "$work"/out/zentravo_*.dsc)
+  # The root holds what the test and the package depend on, from the cache, so that
+  # autopkgtest only installs the package itself; it unpacks the .dsc with dpkg-source
+  # and serves the .deb from a repository of its own, made with apt-utils.
+  depends=$(
+    { dpkg-deb --field "$deb" Depends && sed -n 's/^Depends://p' "$source/debian/tests/control"; } |
+      tr ',' '\n' | sed 's/[|(].*//; s/[[:space:]]//g' | grep -vx -e '' -e zentravo -e @ | paste -sd,
+  )
+  mmdebstrap_root autopkgtest "$work/autopkgtest/root.tar" --variant=minbase --include="dpkg-dev,apt-utils,$depends" \
+    --customize-hook="sync-out /var/cache/apt/archives $work/autopkgtest/downloaded"
+  # mmdebstrap leaves no package lists in the root: --apt-upgrade fetches them.
+  local status=0
+  TMPDIR=$work/autopkgtest autopkgtest --apt-upgrade --output-dir="$work/autopkgtest/output" \
+    "$deb" "$dsc" -- unshare --tarball="$work/autopkgtest/root.tar" \
+    >"$work/out/autopkgtest.log" 2>&1 || status=$?
+  ((status == 0)) || tail -n 40 "$work/out/autopkgtest.log"
+  cat "$work/autopkgtest/output/summary" 2>/dev/null || true
+  ((status == 0)) || { echo "test-in-debian: autopkgtest failed (status $status)" >&2; exit 1; }
+}
+
+step_suite() {
+  # The test command's own failure is read after sync-out has kept what it downloaded.
+  mmdebstrap_root suite /dev/null --variant=minbase \
+    --customize-hook="$(hook suite)" \
+    --customize-hook="sync-out /var/cache/apt/archives $work/suite/downloaded"
+  [[ $(cat "$work/suite/status") == passed ]] ||
+    { tail -n 60 "$work/out/suite-mmdebstrap.log"; cat "$work/suite/status" >&2; exit 1; }
+}
+
+# mmdebstrap_root NAME TARGET OPTION...: a root of the release made by mmdebstrap in
+# $work/NAME (TARGET a tarball, or /dev/null for none), from the release's sources, updates and security updates, given the
+# cached packages and handing back to the cache what it downloaded (by a sync-out hook
+# among the options), also when a later hook fails.
+mmdebstrap_root() {
+  local name=$1 target=$2 status=0
+  shift 2
+  mkdir -p "$work/$name/cached" "$work/$name/downloaded"
+  # A snapshot of the cache, taken under its lock, for sync-in to copy from.
+  { flock 9 && copy_packages "$cache/archives" "$work/$name/cached"; } 9>"$cache/lock"
+  # shellcheck disable=SC2016  # mmdebstrap's hooks are given the root as $1
+  TMPDIR=$work/$name mmdebstrap --mode=unshare --quiet --skip=essential/unlink \
+    --setup-hook='mkdir -p "$1/var/cache/apt/archives"' \
+    --setup-hook="sync-in $work/$name/cached /var/cache/apt/archives" \
+    "$@" "$suite" "$target" "deb $mirror $suite main" "deb $mirror $suite-updates main" "deb $security $suite-security main" \
+    >"$work/out/$name-mmdebstrap.log" 2>&1 || status=$?
+  { flock 9 && copy_packages "$work/$name/downloaded" "$cache/archives"; } 9>"$cache/lock"
+  if ((status != 0)); then
+    tail -n 40 "$work/out/$name-mmdebstrap.log"
+    echo "test-in-debian: mmdebstrap of the $name root failed (status $status)" >&2
+    exit 1
+  fi
+}
+
+# copy_packages FROM TO: the .deb files of FROM that TO lacks, as hard links where one
+# file system holds both and as copies where not. Neither side is ever written into:
+# apt and sync-in replace a file whole.
+copy_packages() {
+  local debs=("$1"/*.deb)
+  [[ -e ${debs[0]} ]] || return 0
+  cp --link --no-clobber -t "$2" "${debs[@]}" 2>/dev/null || cp --no-clobber -t "$2" "${debs[@]}"
+}
+
+# hook NAME: the mmdebstrap hook that runs this script's hook_NAME on the root.
+# shellcheck disable=SC2016
+hook() { printf '%q --hook %q "$1"' "$self" "$1"; }
+
+hook_build_deps() {
+  local root=$1
   mkdir "$root/build"
   git -C "$source" archive --prefix=zentravo/ "$commit" | tar --extract --directory="$root/build"
-  in_root package bash -c 'cd /build/zentravo && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q ./' \
+  in_root "$root" env DEBIAN_FRONTEND=noninteractive DEB_BUILD_PROFILES="$build_profiles" sh -c 'cd /build/zentravo && apt-get build-dep -y -q ./' \
     >"$work/out/build-dep.log" 2>&1 ||
     { tail -n 30 "$work/out/build-dep.log"; echo "test-in-debian: apt-get build-dep failed" >&2; exit 1; }
-  in_root package useradd --system --no-create-home --home-dir /nonexistent zentravo-build
-  in_root package chown -R zentravo-build: /build
-  # As a build daemon: no network, no home, and the tests run (no nocheck).
-  if ! unshare --net chroot --userspec=zentravo-build:zentravo-build "$root" /usr/bin/env -i \
-    HOME=/nonexistent PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 DEB_BUILD_OPTIONS=parallel=4 \
-    sh -c 'cd /build/zentravo && dpkg-buildpackage --build=binary --no-sign' </dev/null \
-    >"$work/out/dpkg-buildpackage.log" 2>&1; then
+}
+
+hook_build() {
+  local root=$1
+  chroot "$root" useradd --system --no-create-home --home-dir /nonexistent zentravo-build
+  chroot "$root" chown -R zentravo-build: /build
+  # As a build daemon: no network (a network namespace of its own holds only lo), no home.
+  if ! with_own_shm "$root" unshare --net chroot --userspec=zentravo-build:zentravo-build "$root" \
+    /usr/bin/env -i HOME=/nonexistent PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 \
+    DEB_BUILD_OPTIONS="$build_options" DEB_BUILD_PROFILES="$build_profiles" \
+    sh -c 'cd /build/zentravo && dpkg-buildpackage --no-sign' </dev/null >"$work/out/dpkg-buildpackage.log" 2>&1; then
     tail -n 60 "$work/out/dpkg-buildpackage.log"
     echo "test-in-debian: dpkg-buildpackage failed; the whole log is in the step's output above" >&2
     exit 1
   fi
-  grep -E '^(100% tests passed|[0-9]+% tests passed|The following tests)|Test +#' "$work/out/dpkg-buildpackage.log" || true
-  cp "$root"/build/zentravo_*.deb "$work/out/"
+  cp "$root"/build/zentravo_* "$work/out/"
 }
 
-step_autopkgtest() {
-  make_root autopkgtest autopkgtest
-  local root=$work/autopkgtest
-  git -C "$source" archive --prefix=zentravo/ "$commit" | tar --extract --directory="$root/root"
-  cp "$work/out/$deb_name" "$root/root/"
-  # The null runner: the bare root itself is the test bed, as the one Debian's CI makes.
-  local status=0
-  in_root autopkgtest autopkgtest --output-dir=/root/autopkgtest-output \
-    "/root/$deb_name" /root/zentravo -- null >"$work/out/autopkgtest.log" 2>&1 || status=$?
-  ((status == 0)) || tail -n 40 "$work/out/autopkgtest.log"
-  cat "$root/root/autopkgtest-output/summary" 2>/dev/null || true
-  ((status == 0)) || { echo "test-in-debian: autopkgtest failed (status $status)" >&2; exit 1; }
-}
-
-step_install() {
-  make_root install
-  local root=$work/install
-  cp "$work/out/$deb_name" "$source/debian/tests/window-shows" "$root/root/"
-  in_root install env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/root/$deb_name" \
-    >"$work/out/install.log" 2>&1 ||
-    { tail -n 30 "$work/out/install.log"; echo "test-in-debian: apt-get install of the package failed" >&2; exit 1; }
-  in_root install env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-    xvfb x11-utils >/dev/null
-  in_root install /root/window-shows
-}
-
-# make_root NAME [PACKAGE...]: a bare root of the release in $work/NAME, with its /dev,
-# /proc and /sys, the release's sources, updates and security updates to install from,
-# and the packages named. Nothing that installs a service may start it there.
-make_root() {
-  local name=$1 root=$work/$1
-  shift
-  # Two debootstraps of one release would write the same files of the cache.
-  flock "$cache/lock" debootstrap --variant=minbase --include=ca-certificates \
-    --cache-dir="$cache/debootstrap" "$suite" "$root" "$mirror" >"$work/out/$name-debootstrap.log" 2>&1 ||
-    { tail -n 20 "$work/out/$name-debootstrap.log"; echo "test-in-debian: debootstrap $suite failed" >&2; exit 1; }
-  cat >"$root/etc/apt/sources.list" <<SOURCES
-deb $mirror $suite main
-deb $mirror $suite-updates main
-deb $security $suite-security main
-SOURCES
-  printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
-  chmod 755 "$root/usr/sbin/policy-rc.d"
-
-  mount -t tmpfs -o mode=755,nosuid,size=16m zentravo-dev "$root/dev"
-  local node node_name major minor
-  for node in "null 1 3" "zero 1 5" "full 1 7" "random 1 8" "urandom 1 9" "tty 5 0"; do
-    read -r node_name major minor <<<"$node"
-    mknod -m 666 "$root/dev/$node_name" c "$major" "$minor"
+hook_suite() {
+  local root=$1 run
+  git clone --quiet --no-checkout "$source" "$root/root/zentravo"
+  git -C "$root/root/zentravo" checkout --quiet --detach "$commit"
+  echo passed >"$work/suite/status"
+  for ((run = 1; run <= repeat; run++)); do
+    ((repeat == 1)) || echo "== Debian $release: the test command, run $run of $repeat"
+    with_own_shm "$root" in_root "$root" bash -c 'cd /root/zentravo && bash .ci/run' || {
+      echo "test-in-debian: the test command failed on run $run of $repeat" >"$work/suite/status"
+      break
+    }
   done
-  mkdir "$root/dev/pts" "$root/dev/shm"
-  mount -t devpts -o newinstance,ptmxmode=0666,mode=620,gid=5 devpts "$root/dev/pts"
-  ln -s pts/ptmx "$root/dev/ptmx"
-  mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
-  ln -s /proc/self/fd "$root/dev/fd"
-  ln -s /proc/self/fd/0 "$root/dev/stdin"
-  ln -s /proc/self/fd/1 "$root/dev/stdout"
-  ln -s /proc/self/fd/2 "$root/dev/stderr"
-  mount -t proc proc "$root/proc"
-  mount -t sysfs -o ro,nosuid,nodev,noexec sysfs "$root/sys"
-
-  # Links, not copies: apt replaces a package file by renaming a new one over it, and
-  # never writes into one, so the root cannot change what the cache holds.
-  local archives=$root/var/cache/apt/archives
-  flock "$cache/lock" find "$cache/archives" -maxdepth 1 -name '*.deb' -exec cp --link --no-clobber -t "$archives" {} +
-
-  in_root "$name" apt-get update -q >/dev/null
-  if (($# > 0)); then
-    in_root "$name" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$@" \
-      >"$work/out/$name-packages.log" 2>&1 ||
-      { tail -n 30 "$work/out/$name-packages.log"; echo "test-in-debian: apt-get install $* failed" >&2; exit 1; }
-  fi
 }
 
-# in_root NAME COMMAND...: runs the command as root in the root NAME, with no standard
-# input and nothing of this shell's environment but what CI has.
+# in_root ROOT COMMAND...: runs the command as root in ROOT, with no standard input and
+# nothing of this shell's environment but what CI has.
 in_root() {
-  local root=$work/$1
+  local root=$1
   shift
   chroot "$root" /usr/bin/env -i HOME=/root CI=true \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" </dev/null
 }
 
-if [[ ${1:-} == --step ]]; then
-  # Only as the first process of the step's own PID namespace, never on the machine.
-  (($$ == 1)) || { echo "test-in-debian: --step runs only inside the namespaces of its root" >&2; exit 2; }
-  "step_$2"
-  exit
-fi
+# with_own_shm ROOT COMMAND...: runs the command with a /dev/shm of the root's own in
+# place of the machine's, which mmdebstrap binds there.
+with_own_shm() {
+  local root=$1 status=0
+  shift
+  mount -t tmpfs -o mode=1777,nosuid,nodev zentravo-shm "$root/dev/shm"
+  "$@" || status=$?
+  umount "$root/dev/shm"
+  return "$status"
+}
+
+case ${1:-} in
+  --step)
+    # Only as the first process of the step's own PID namespace, never on the machine.
+    (($$ == 1)) || { echo "test-in-debian: --step runs only inside the namespaces of its step" >&2; exit 2; }
+    "step_$2"
+    exit
+    ;;
+  --hook)
+    [[ -n ${MMDEBSTRAP_HOOK:-} ]] || { echo "test-in-debian: --hook runs only as mmdebstrap's hook" >&2; exit 2; }
+    "hook_$2" "$3"
+    exit
+    ;;
+esac
 
 # --- The run: the steps one after another, each in namespaces of its own. ---
 
@@ -175,16 +205,13 @@ while (($# > 0)); do
   esac
 done
 if ((EUID != 0)); then
-  echo "test-in-debian: needs root, for debootstrap, chroot and namespaces" >&2
+  echo "test-in-debian: needs root, for mmdebstrap's unshare mode and the namespaces of the steps" >&2
   exit 1
 fi
-for tool in debootstrap unshare setpriv flock; do
-  command -v "$tool" >/dev/null || { echo "test-in-debian: needs $tool" >&2; exit 1; }
-done
-
 self=$(realpath "$0")
 source=$(realpath "$(dirname "$self")/..")
 cd "$source"
+scripts/install-packages.sh debian
 
 # The registry this machine's own Debian comes from.
 # shellcheck disable=SC2016  # apt-get expands $(REPO_URI)
@@ -201,36 +228,50 @@ if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
   echo "note: the working tree has changes not yet committed; this tests commit $commit without them"
 fi
 
-mkdir -p "/var/cache/zentravo-test-in-debian/$suite/debootstrap" "/var/cache/zentravo-test-in-debian/$suite/archives/partial"
+# The package build's options: the caller's, or a job a processor; nocheck is also
+# the build profile, so that apt-get build-dep leaves out the <!nocheck> packages.
+build_options=${DEB_BUILD_OPTIONS-parallel=$(nproc)} build_profiles=${DEB_BUILD_PROFILES:-}
+[[ " $build_options " != *" nocheck "* || " $build_profiles " == *" nocheck "* ]] ||
+  build_profiles="${build_profiles:+$build_profiles }nocheck"
+
+mkdir -p "/var/cache/zentravo-test-in-debian/$suite/archives"
 cache=$(realpath "/var/cache/zentravo-test-in-debian/$suite")
 # Every comparison below is with the physical path, as /proc shows paths.
 work_parent=$(realpath "${ZENTRAVO_DEBIAN_WORK:-/var/tmp}")
 work=$(realpath "$(mktemp -d "$work_parent/zentravo-debian-$release-XXXXXX")")
 mkdir "$work/out"
-export work cache source commit suite release mirror security repeat
+export work cache source commit suite release repeat self mirror security build_options build_profiles
 
-# What is left of the roots: a mount under $work in this machine's mount table, a
+# autopkgtest's runner maps the root's users to root's subordinate ids.
+add_subordinate_ids() {
+  local kind first
+  for kind in uid gid; do
+    grep -q '^root:' "/etc/sub$kind" 2>/dev/null && continue
+    # The first 65536 ids after every range already given to anyone.
+    first=$(awk -F: 'BEGIN { free = 100000 } $2 + $3 > free { free = $2 + $3 } END { print free }' \
+      "/etc/sub$kind" 2>/dev/null)
+    usermod "--add-sub${kind}s" "$first-$((first + 65535))" root
+    echo "note: gave root the subordinate ${kind}s $first-$((first + 65535)) in /etc/sub$kind, for autopkgtest's runner"
+  done
+}
+if [[ $suite_only == false ]]; then
+  { flock 9 && add_subordinate_ids; } 9>/var/cache/zentravo-test-in-debian/lock
+fi
+
+# What is left of the steps: a mount under $work in this machine's mount table, a
 # process whose root or working folder is in $work, and a process that still sees a
 # mount under $work (one in a mount namespace that has not ended).
 leftovers() {
-  awk -v work="$work" '$2 == work || index($2, work "/") == 1 { print "mounted: " $2 }' /proc/mounts
-  local pid link target
-  for pid in /proc/[0-9]*; do
-    [[ ${pid#/proc/} != "$$" && ${pid#/proc/} != "$BASHPID" ]] || continue
-    for link in root cwd; do
-      target=$(readlink "$pid/$link" 2>/dev/null) || continue
-      if [[ $target == "$work" || $target == "$work"/* ]]; then
-        echo "process ${pid#/proc/} ($(tr '\0' ' ' <"$pid/cmdline" 2>/dev/null)) has its $link in $target"
-      fi
-    done
-    if awk -v work="$work" '$5 == work || index($5, work "/") == 1 { found = 1 } END { exit !found }' \
-      "$pid/mountinfo" 2>/dev/null; then
-      echo "process ${pid#/proc/} ($(tr '\0' ' ' <"$pid/cmdline" 2>/dev/null)) still sees mounts under $work"
-    fi
+  awk -v work="$work" '$5 == work || index($5, work "/") == 1 { print "mounted: " $5 }' /proc/self/mountinfo
+  local pid
+  find /proc -mindepth 2 -maxdepth 2 -regex '/proc/[0-9]+/\(root\|cwd\)' -printf '%h %f %l\n' 2>/dev/null |
+    awk -v work="$work" '$3 == work || index($3, work "/") == 1 { print "process " substr($1, 7) " has its " $2 " in " $3 }'
+  grep -F -l -e " $work " -e " $work/" /proc/[0-9]*/mountinfo 2>/dev/null | cut -d/ -f3 | while read -r pid; do
+    echo "process $pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)) still sees mounts under $work"
   done
 }
 
-# Fails, naming what is left, where a root has left anything behind.
+# Fails, naming what is left, where a step has left anything behind.
 check_nothing_left() {
   local left
   left=$(leftovers)
@@ -240,52 +281,45 @@ check_nothing_left() {
   fi
 }
 
-# The packages the root $1 downloaded, added to the cache for the next run, also when
-# its step failed or was ended.
-hand_back_packages() {
-  [[ -d $1/var/cache/apt/archives ]] || return 0
-  flock "$cache/lock" find "$1/var/cache/apt/archives" -maxdepth 1 -name '*.deb' \
-    -exec cp --link --no-clobber -t "$cache/archives" {} + || true
-}
-
 # The step running: the unshare process whose child is the first process of the
 # step's PID namespace.
-step_pid='' step_name=''
+step_pid=''
 
 # Ends the step running: killing the first process of its PID namespace kills every
-# process in it, and that first process ends only when they all have; then unshare,
-# the last process in the step's mount namespace, ends with it, and the namespace
-# and every mount in it go.
+# process in it, and unshare, the last process in the step's mount namespace, ends
+# when it has reaped it. The first process is gone only once every other process of
+# its namespace is; until then, they may still hold mounts.
 end_step() {
   [[ -n $step_pid ]] || return 0
-  local first firsts=()
-  read -ra firsts <"/proc/$step_pid/task/$step_pid/children" 2>/dev/null || true
-  for first in "${firsts[@]}"; do
-    kill -KILL "$first" 2>/dev/null || true
-  done
+  local first='' waited
+  read -r first _ <"/proc/$step_pid/task/$step_pid/children" 2>/dev/null || true
+  [[ -z $first ]] || kill -KILL "$first" 2>/dev/null || true
   kill -KILL "$step_pid" 2>/dev/null || true
   wait "$step_pid" 2>/dev/null || true
+  for ((waited = 0; waited < 100; waited++)); do
+    [[ -n $first && -e /proc/$first ]] || break
+    sleep 0.1
+  done
   step_pid=
-  hand_back_packages "$work/$step_name"
 }
 
 # run_step NAME: the step NAME in new mount and PID namespaces. Should this script end
 # without its traps (SIGKILL), setpriv's parent-death signal kills unshare, and
 # unshare's kills the step.
 run_step() {
+  local started=$SECONDS status=0
   setpriv --pdeathsig KILL -- unshare --mount --propagation private --pid --fork --kill-child --mount-proc \
     "$self" --step "$1" &
-  step_pid=$! step_name=$1
-  local status=0
+  step_pid=$!
   wait "$step_pid" || status=$?
   step_pid=
-  hand_back_packages "$work/$1"
   check_nothing_left "the $1 step" || exit 1
   if ((status != 0)); then
-    echo "test-in-debian: the $1 step failed (status $status)" >&2
+    echo "test-in-debian: the $1 step failed (status $status) after $((SECONDS - started)) s" >&2
     exit 1
   fi
   rm -rf --one-file-system "${work:?}/$1"
+  echo "== Debian $release: the $1 step passed in $((SECONDS - started)) s"
 }
 
 cleanup() {
@@ -309,18 +343,15 @@ done
 echo "== Debian $release ($suite) from $mirror: commit $commit"
 passed=()
 if [[ $suite_only == false ]]; then
-  echo "== Debian $release: the package, built from Build-Depends alone with its tests"
+  echo "== Debian $release: the package, built from Build-Depends alone (DEB_BUILD_OPTIONS=$build_options${build_profiles:+, DEB_BUILD_PROFILES=$build_profiles})"
   run_step package
-  deb_name=$(basename "$(find "$work/out" -maxdepth 1 -name 'zentravo_*.deb' | head -n 1)")
-  [[ $deb_name == zentravo_*.deb ]] || { echo "test-in-debian: the package build made no .deb" >&2; exit 1; }
-  export deb_name
+  deb_name=$(basename "$(echo "$work"/out/zentravo_*.deb)")
+  [[ -f $work/out/$deb_name ]] || { echo "test-in-debian: the package build made no .deb" >&2; exit 1; }
   echo "== Debian $release: autopkgtest on $deb_name"
   run_step autopkgtest
-  echo "== Debian $release: $deb_name installed on a bare system"
-  run_step install
-  passed+=("$deb_name built from Build-Depends with its tests, autopkgtest passed, it installs and shows its window;")
+  passed+=("$deb_name built from Build-Depends, autopkgtest passed;")
 fi
 echo "== Debian $release: the README's test command"
 run_step suite
 passed+=("the test command passed$( ((repeat == 1)) || echo " $repeat times in a row")")
-echo "Debian $release: ${passed[*]}"
+echo "Debian $release: ${passed[*]} in $SECONDS s"
