@@ -33,7 +33,7 @@ test_packages=(
   xsettingsd                 # a GTK theme name served on X and changed while the program runs
   desktop-file-utils appstream file man-db  # checks of the install tree
   lintian devscripts         # Debian's checks of the package; hardening-check
-  git                        # the reproducibility test clones the commit twice
+  git                        # the reproducibility test builds the package from a clone of the commit
   valgrind                   # callgrind counts the start-up's instructions for the start-up guard
 )
 debian_packages=(
