@@ -190,14 +190,9 @@ fi
 # This machine's release, whose cross compilers and Qt tools build against the root,
 # and the registry its packages come from.
 suite=$(sed -n "s/^VERSION_CODENAME=//p" /etc/os-release)
-# shellcheck disable=SC2016  # apt-get expands $(REPO_URI)
-mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Origin: Debian' 'Label: Debian' 2>/dev/null | sort -u | head -n 1)
-mirror=${mirror%/}
-[[ -n $mirror ]] || { echo "test-architectures: this machine takes no packages from Debian's registry" >&2; exit 1; }
-# shellcheck disable=SC2016
-security=$(apt-get indextargets --format '$(REPO_URI)' 'Label: Debian-Security' 2>/dev/null | sort -u | head -n 1)
-security=${security%/}
-[[ -n $security ]] || security=${mirror%/debian}/debian-security
+# shellcheck source=debian-registry.sh source-path=SCRIPTDIR
+source "$source/scripts/debian-registry.sh"
+debian_registry test-architectures
 
 cache=${ZENTRAVO_ARCHITECTURES_CACHE:-/var/cache/zentravo-test-architectures}
 mkdir -p "$cache" "$source/build-architectures"

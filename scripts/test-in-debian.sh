@@ -214,14 +214,9 @@ cd "$source"
 scripts/install-packages.sh debian
 
 # The registry this machine's own Debian comes from.
-# shellcheck disable=SC2016  # apt-get expands $(REPO_URI)
-mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Origin: Debian' 'Label: Debian' 2>/dev/null | sort -u | head -n 1)
-mirror=${mirror%/}
-[[ -n $mirror ]] || { echo "test-in-debian: this machine takes no packages from Debian's registry" >&2; exit 1; }
-# shellcheck disable=SC2016
-security=$(apt-get indextargets --format '$(REPO_URI)' 'Label: Debian-Security' 2>/dev/null | sort -u | head -n 1)
-security=${security%/}
-[[ -n $security ]] || security=${mirror%/debian}/debian-security
+# shellcheck source=debian-registry.sh source-path=SCRIPTDIR
+source "$source/scripts/debian-registry.sh"
+debian_registry test-in-debian
 
 commit=$(git rev-parse --verify HEAD)
 if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
