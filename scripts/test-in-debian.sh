@@ -5,7 +5,9 @@
 #                installs the Build-Depends with `apt-get build-dep` and builds the
 #                source and binary packages with dpkg-buildpackage as an unprivileged
 #                user with no network and no home, running the package's own tests
-#                unless DEB_BUILD_OPTIONS has nocheck
+#                unless DEB_BUILD_OPTIONS has nocheck; before that, it builds the
+#                package told nocheck, from the Build-Depends of the nocheck profile,
+#                and then checks that the two packages are the same, as Debian expects
 #   autopkgtest  runs debian/tests on the .deb built, with autopkgtest's unshare runner
 #                in a bare root that mmdebstrap makes
 #   suite        clones the commit into a bare root and runs the README's test command,
@@ -34,11 +36,18 @@ set -euo pipefail
 # --- The steps, each run by this script again inside namespaces of its own. ---
 
 step_package() {
-  mmdebstrap_root package /dev/null --variant=buildd \
-    --customize-hook="$(hook build_deps)" \
+  local nocheck_build=()
+  if ! has_word nocheck "$build_options"; then
+    nocheck_build=(--customize-hook="$(hook build_deps nocheck)" --customize-hook="$(hook build nocheck)")
+  fi
+  mmdebstrap_root package /dev/null --variant=buildd "${nocheck_build[@]}" \
+    --customize-hook="$(hook build_deps package)" \
     --customize-hook="sync-out /var/cache/apt/archives $work/package/downloaded" \
-    --customize-hook="$(hook build)"
-  grep -E '^([0-9]+% tests passed|The following tests)|Test +#' "$work/out/dpkg-buildpackage.log" || true
+    --customize-hook="$(hook build package)"
+  grep -E '^([0-9]+% tests passed|The following tests)|Test +#' "$work/out/package-dpkg-buildpackage.log" || true
+  ((${#nocheck_build[@]} == 0)) ||
+    "$source/data/tests/compare_packages.sh" "$work"/out/nocheck/zentravo_*.deb "$work"/out/zentravo_*.deb \
+      "The build told nocheck and the build that ran the package's tests"
 }
 
 step_autopkgtest() {
@@ -105,33 +114,49 @@ copy_packages() {
   cp --link --no-clobber -t "$2" "${debs[@]}" 2>/dev/null || cp --no-clobber -t "$2" "${debs[@]}"
 }
 
-# hook NAME: the mmdebstrap hook that runs this script's hook_NAME on the root.
+# hook NAME [ARGUMENT]: the mmdebstrap hook that runs this script's hook_NAME on the
+# root, with the argument after the root.
 # shellcheck disable=SC2016
-hook() { printf '%q --hook %q "$1"' "$self" "$1"; }
+hook() { printf '%q --hook %q "$1" %q' "$self" "$1" "${2:-}"; }
 
+# has_word WORD LIST: whether the space-separated LIST holds WORD.
+has_word() { [[ " $2 " == *" $1 "* ]]; }
+
+# The options and profiles of the build BUILD: "package", the build as told, or
+# "nocheck", the same told nocheck.
+build_options_of() { if [[ $1 == nocheck ]]; then echo "${build_options:+$build_options }nocheck"; else echo "$build_options"; fi; }
+build_profiles_of() { if [[ $1 == nocheck ]]; then echo "${build_profiles:+$build_profiles }nocheck"; else echo "$build_profiles"; fi; }
+
+# hook_build_deps ROOT BUILD: the sources of the commit in /build/BUILD/zentravo, and
+# the Build-Depends that the build's profiles ask for.
 hook_build_deps() {
-  local root=$1
-  mkdir "$root/build"
-  git -C "$source" archive --prefix=zentravo/ "$commit" | tar --extract --directory="$root/build"
-  in_root "$root" env DEBIAN_FRONTEND=noninteractive DEB_BUILD_PROFILES="$build_profiles" sh -c 'cd /build/zentravo && apt-get build-dep -y -q ./' \
-    >"$work/out/build-dep.log" 2>&1 ||
-    { tail -n 30 "$work/out/build-dep.log"; echo "test-in-debian: apt-get build-dep failed" >&2; exit 1; }
+  local root=$1 build=$2
+  mkdir -p "$root/build/$build"
+  git -C "$source" archive --prefix=zentravo/ "$commit" | tar --extract --directory="$root/build/$build"
+  in_root "$root" env DEBIAN_FRONTEND=noninteractive DEB_BUILD_PROFILES="$(build_profiles_of "$build")" \
+    sh -c "cd /build/$build/zentravo && apt-get build-dep -y -q ./" >"$work/out/$build-build-dep.log" 2>&1 ||
+    { tail -n 30 "$work/out/$build-build-dep.log"; echo "test-in-debian: apt-get build-dep failed" >&2; exit 1; }
 }
 
+# hook_build ROOT BUILD: dpkg-buildpackage in /build/BUILD/zentravo, whose results go to
+# the step's output ($work/out, or $work/out/nocheck).
 hook_build() {
-  local root=$1
-  chroot "$root" useradd --system --no-create-home --home-dir /nonexistent zentravo-build
-  chroot "$root" chown -R zentravo-build: /build
+  local root=$1 build=$2 out=$work/out
+  [[ $build == package ]] || out=$work/out/$build
+  chroot "$root" id zentravo-build >/dev/null 2>&1 ||
+    chroot "$root" useradd --system --no-create-home --home-dir /nonexistent zentravo-build
+  chroot "$root" chown -R zentravo-build: "/build/$build"
   # As a build daemon: no network (a network namespace of its own holds only lo), no home.
   if ! with_own_shm "$root" unshare --net chroot --userspec=zentravo-build:zentravo-build "$root" \
     /usr/bin/env -i HOME=/nonexistent PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 \
-    DEB_BUILD_OPTIONS="$build_options" DEB_BUILD_PROFILES="$build_profiles" \
-    sh -c 'cd /build/zentravo && dpkg-buildpackage --no-sign' </dev/null >"$work/out/dpkg-buildpackage.log" 2>&1; then
-    tail -n 60 "$work/out/dpkg-buildpackage.log"
+    DEB_BUILD_OPTIONS="$(build_options_of "$build")" DEB_BUILD_PROFILES="$(build_profiles_of "$build")" \
+    sh -c "cd /build/$build/zentravo && dpkg-buildpackage --no-sign" </dev/null >"$work/out/$build-dpkg-buildpackage.log" 2>&1; then
+    tail -n 60 "$work/out/$build-dpkg-buildpackage.log"
     echo "test-in-debian: dpkg-buildpackage failed; the whole log is in the step's output above" >&2
     exit 1
   fi
-  cp "$root"/build/zentravo_* "$work/out/"
+  mkdir -p "$out"
+  cp "$root/build/$build"/zentravo_* "$out/"
 }
 
 hook_suite() {
@@ -177,7 +202,7 @@ case ${1:-} in
     ;;
   --hook)
     [[ -n ${MMDEBSTRAP_HOOK:-} ]] || { echo "test-in-debian: --hook runs only as mmdebstrap's hook" >&2; exit 2; }
-    "hook_$2" "$3"
+    "hook_$2" "$3" "${4:-}"
     exit
     ;;
 esac
@@ -226,7 +251,7 @@ fi
 # The package build's options: the caller's, or a job a processor; nocheck is also
 # the build profile, so that apt-get build-dep leaves out the <!nocheck> packages.
 build_options=${DEB_BUILD_OPTIONS-parallel=$(nproc)} build_profiles=${DEB_BUILD_PROFILES:-}
-[[ " $build_options " != *" nocheck "* || " $build_profiles " == *" nocheck "* ]] ||
+! has_word nocheck "$build_options" || has_word nocheck "$build_profiles" ||
   build_profiles="${build_profiles:+$build_profiles }nocheck"
 
 mkdir -p "/var/cache/zentravo-test-in-debian/$suite/archives"

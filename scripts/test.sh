@@ -7,8 +7,8 @@
 # Each suite runs its tests side by side, as many at once as the machine has
 # processors: every test has its own servers and folders, and waits for what a loaded
 # machine may show late. The fuzzing and the guard, which keep a processor busy, run
-# beside a suite, whose tests mostly wait for windows; what they print comes after the
-# suite's summary.
+# beside a suite, whose tests mostly wait for windows, and the Debian package's builds
+# beside everything; what they print comes after the suite's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,38 +44,49 @@ fi
 unset ZENTRAVO_TEST_STEPS
 jobs=$(nproc)
 
-# Runs the command after $1 in the background, its output in the log $1, while a suite
-# runs; then_beside waits for it, shows its output and gives its status.
-run_beside() {
+# beside LOG COMMAND...: runs the command in the background, its output in the log LOG,
+# while the suites run; end_beside LOG waits for it, shows its output and gives its
+# status.
+declare -A beside_pids=()
+beside() {
   local log=$1
   shift
   mkdir -p "$(dirname "$log")"
   "$@" >"$log" 2>&1 &
-  beside=$! beside_log=$log
+  beside_pids[$log]=$!
 }
-then_beside() {
+end_beside() {
   local status=0
-  wait "$beside" || status=$?
-  cat "$beside_log"
+  wait "${beside_pids[$1]}" || status=$?
+  cat "$1"
   return "$status"
 }
 status=0
 
-cmake -S . -B build-asan -G Ninja -DZENTRAVO_BUILD_TESTS=ON -DZENTRAVO_SANITIZE=ON -DZENTRAVO_WARNINGS_AS_ERRORS=ON
+# Line tables are all that a sanitizer's report or a backtrace needs; the full debugging
+# information would cost a fifth of each build.
+test_build=(-G Ninja -DZENTRAVO_BUILD_TESTS=ON -DZENTRAVO_WARNINGS_AS_ERRORS=ON
+            "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
+# The two builds of the Debian package and the tests that read them (label deb) need
+# nothing built here: they run from the start, from a build folder of their own, at a
+# low priority, on the processors that the builds and the suites leave idle.
+cmake -S . -B build-package "${test_build[@]}" >/dev/null
+beside build-package/ctest.log nice -n 10 ctest --test-dir build-package -L deb --output-on-failure -j 2
+
+cmake -S . -B build-asan "${test_build[@]}" -DZENTRAVO_SANITIZE=ON
 cmake --build build-asan
-run_beside build-fuzz/run.log fuzzing/run.sh 30
+beside build-fuzz/run.log fuzzing/run.sh 30
 LSAN_OPTIONS="suppressions=$PWD/testing/lsan.supp" ctest --test-dir build-asan --output-on-failure -j "$jobs" ||
   status=1
-then_beside || status=1
+end_beside build-fuzz/run.log || status=1
 ((status == 0)) || exit 1
 
 # The benchmarks are built too: the guard's floor is one of them.
-cmake -S . -B build -G Ninja -DZENTRAVO_BUILD_TESTS=ON -DZENTRAVO_BUILD_BENCHMARKS=ON \
-  -DZENTRAVO_WARNINGS_AS_ERRORS=ON
+cmake -S . -B build "${test_build[@]}" -DZENTRAVO_BUILD_BENCHMARKS=ON
 cmake --build build
-run_beside build/guard.log benchmarks/run.sh guard build
-# Two tests more than processors: the two builds of the package, with jobs of their own,
-# hold a place each all along.
-ctest --test-dir build --output-on-failure -j "$((jobs + 2))" || status=1
-then_beside || status=1
+beside build/guard.log benchmarks/run.sh guard build
+ctest --test-dir build --output-on-failure -LE deb -j "$jobs" || status=1
+end_beside build/guard.log || status=1
+end_beside build-package/ctest.log || status=1
 exit "$status"

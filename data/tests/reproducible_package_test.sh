@@ -4,18 +4,18 @@
 #   reproducible_package_test.sh build SOURCE_FOLDER BUILD_FOLDER
 #   reproducible_package_test.sh compare SOURCE_FOLDER PACKAGE_FOLDER BUILD_FOLDER
 # "build" builds the package with scripts/package.sh from a clone of the commit in a
-# folder of another name and depth, with the clone's files dated otherwise, under
-# another time zone, locale and umask, and with the package's own tests, which it must
-# run and pass. "compare" compares that package with the one build_package.sh built for
-# the package tests (PACKAGE_FOLDER) without the package's tests
-# (DEB_BUILD_OPTIONS=nocheck), which must build and run no test: Debian expects a build
-# told nocheck to give the same package. The package tests' package is built at
-# another time, from a copy of the files git tracks, without their git history, as a
-# tarball holds them; scripts/package.sh takes them otherwise than from a clone. Every
-# package's files carry the date of the newest entry of debian/changelog.
+# folder of another name and depth, with the clone's files dated otherwise, and under
+# another time zone, locale and umask. "compare" compares that package with the one
+# build_package.sh built for the package tests (PACKAGE_FOLDER), at another time, from
+# a copy of the files git tracks, without their git history, as a tarball holds them;
+# scripts/package.sh takes them otherwise than from a clone. Both are built without
+# the package's own tests (DEB_BUILD_OPTIONS=nocheck), which the suite runs in its own
+# builds; that nocheck changes nothing in the package is shown by
+# scripts/test-in-debian.sh, whose build of the package runs them. Every package's
+# files carry the date of the newest entry of debian/changelog.
 # What is compared is the commit as committed. The package tests' package holds the
 # working tree's files; where these differ from the commit, "compare" builds the
-# commit's files without their git history instead, without the package's tests.
+# commit's files without their git history instead.
 set -euo pipefail
 step=${1:-} source_folder=${2:-}
 case $step in
@@ -33,30 +33,24 @@ unset SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS DEB_BUILD_MAINT_OPTIONS DEB_BUILD_PROF
 export LC_ALL=C.UTF-8 TZ=UTC
 umask 022
 
-# check_tests LOG DEB_BUILD_OPTIONS: whether the package's tests went as the options
-# say: told nocheck, dpkg-buildpackage's LOG names no test program and no test run;
-# otherwise it shows the tests run and passed.
+# check_tests LOG: that dpkg-buildpackage's LOG of a build told nocheck names no test
+# program and no test run.
 check_tests() {
   local tests
   tests=$(grep -E -e 'zentravo_[a-z_]+_tests' -e '(^|[ /])ctest( |$)' -e '^Test project ' "$1" | head -n 5) || true
-  if [[ $2 == *nocheck* ]]; then
-    [[ -z $tests ]] || { echo "FAIL: the build with DEB_BUILD_OPTIONS=$2 built or ran tests:"$'\n'"$tests" >&2; return 1; }
-  else
-    grep -q '^100% tests passed' "$1" || { echo "FAIL: the build${2:+ with DEB_BUILD_OPTIONS=$2} ran no tests: $1" >&2; return 1; }
-  fi
+  [[ -z $tests ]] || { echo "FAIL: the build with DEB_BUILD_OPTIONS=nocheck built or ran tests:"$'\n'"$tests" >&2; return 1; }
 }
 
-# build_package SOURCES [DEB_BUILD_OPTIONS]: the package, built as the README says;
-# prints its path.
+# build_package SOURCES: the package, built as the README says with
+# DEB_BUILD_OPTIONS=nocheck; prints its path.
 build_package() {
   local deb
-  if ! deb=$( (if [[ -n ${2:-} ]]; then export DEB_BUILD_OPTIONS=$2; fi
-               "$1/scripts/package.sh" 2>"$1.log") | tail -n 1) || [[ ! -f $deb ]]; then
+  if ! deb=$(DEB_BUILD_OPTIONS=nocheck "$1/scripts/package.sh" 2>"$1.log" | tail -n 1) || [[ ! -f $deb ]]; then
     cat "$1.log" >&2
-    echo "FAIL: building the package in $1${2:+ with DEB_BUILD_OPTIONS=$2}" >&2
+    echo "FAIL: building the package in $1 with DEB_BUILD_OPTIONS=nocheck" >&2
     return 1
   fi
-  check_tests "$1/build-deb/dpkg-buildpackage.log" "${2:-}"
+  check_tests "$1/build-deb/dpkg-buildpackage.log"
   echo "$deb"
 }
 
@@ -73,55 +67,34 @@ if [[ $step == build ]]; then
   git -C "$clone" ls-files -z | (cd "$clone" && xargs -0 touch --date=2001-02-03T04:05:06Z)
   # Fourteen hours east of UTC, written so that no time zone data is needed.
   (export TZ=KIR-14 LC_ALL=C && umask 002 && build_package "$clone") >"$out/deb"
-  echo "built $(<"$out/deb") from a clone of $(<"$out/commit"), with the package's tests"
+  echo "built $(<"$out/deb") from a clone of $(<"$out/commit")"
   exit 0
 fi
 
 [[ -s $out/deb ]] || { echo "$out holds no package: the build step skipped"; exit 77; }
 commit=$(<"$out/commit")
 second_deb=$(<"$out/deb")
-second="a build of a clone of $commit elsewhere, otherwise dated, that ran the package's tests,"
-
-# compare DEB OTHER_DEB WHAT: the same bytes, or a failure that shows which files differ.
-compare() {
-  if cmp --quiet "$1" "$2"; then
-    echo "$3 give the same $(basename "$1")"
-    return
-  fi
-  record_failure "$3 give different packages"
-  local deb unpacked=()
-  for deb in "$1" "$2"; do
-    unpacked+=("$(mktemp -d "$scratch/unpacked-XXXXXX")")
-    (cd "${unpacked[-1]}" && ar x "$deb" && mkdir files && tar -xf data.tar.* -C files)
-  done
-  # The package's members, then the files they hold, whose checksums differ.
-  diff <(cd "${unpacked[0]}" && find . -type f -exec md5sum {} + | sort -k 2) \
-    <(cd "${unpacked[1]}" && find . -type f -exec md5sum {} + | sort -k 2) || true
-}
+second="a build of a clone of $commit elsewhere, otherwise dated,"
 
 # The working tree is the commit when git sees nothing changed, added or left untracked.
 if [[ -z $(git -C "$source_folder" status --porcelain) &&
       $(git -C "$source_folder" rev-parse HEAD) == "$commit" ]]; then
   first_deb=$(<"$package_folder/deb")
   first_changelog=$package_folder/zentravo/debian/changelog
-  first_options=$(<"$package_folder/build-options")
-  if [[ $first_options != *nocheck* ]]; then
-    echo "FAIL: the package tests' package was built with the package's tests: nothing shows a build without them"
-    exit 1
-  fi
-  check_tests "$package_folder/zentravo/build-deb/dpkg-buildpackage.log" "$first_options"
-  first="the package tests' build with DEB_BUILD_OPTIONS=$first_options of the sources without git history"
+  [[ $(<"$package_folder/build-options") != nocheck ]] ||
+    check_tests "$package_folder/zentravo/build-deb/dpkg-buildpackage.log"
+  first="the package tests' build of the sources without git history"
 else
   echo "note: the working tree has changes not yet committed; this compares commit $commit without them"
   first_sources=$scratch/tarball/zentravo-sources
   mkdir -p "$first_sources"
   git -C "$source_folder" archive "$commit" | tar -x -C "$first_sources"
-  first_deb=$(build_package "$first_sources" nocheck)
+  first_deb=$(build_package "$first_sources")
   first_changelog=$first_sources/debian/changelog
-  first="a build with DEB_BUILD_OPTIONS=nocheck of the commit's files without git history"
+  first="a build of the commit's files without git history"
 fi
 
-compare "$first_deb" "$second_deb" "$first and $second"
+"$(dirname "$0")/compare_packages.sh" "$first_deb" "$second_deb" "$first and $second" || failures=$((failures + 1))
 
 changelog_time=$(dpkg-parsechangelog --file "$first_changelog" --show-field Timestamp)
 dpkg-deb --extract "$first_deb" "$scratch/installed"
