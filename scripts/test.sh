@@ -69,10 +69,11 @@ test_build=(-G Ninja -DZENTRAVO_BUILD_TESTS=ON -DZENTRAVO_WARNINGS_AS_ERRORS=ON
             "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
 # The two builds of the Debian package and the tests that read them (label deb) need
-# nothing built here: they run from the start, from a build folder of their own, at a
-# low priority, on the processors that the builds and the suites leave idle.
+# nothing built here: they run from the start, from a build folder of their own, under
+# the idle policy (SCHED_IDLE), so that they take only what the builds and the suites
+# leave of the processors, however many compilers they start.
 cmake -S . -B build-package "${test_build[@]}" >/dev/null
-beside build-package/ctest.log nice -n 10 ctest --test-dir build-package -L deb --output-on-failure -j 2
+beside build-package/ctest.log chrt --idle 0 ctest --test-dir build-package -L deb --output-on-failure -j 2
 
 cmake -S . -B build-asan "${test_build[@]}" -DZENTRAVO_SANITIZE=ON
 cmake --build build-asan
