@@ -5,6 +5,9 @@
 set -euo pipefail
 (($# == 3)) || { echo "usage: compare_packages.sh DEB OTHER_DEB WHAT" >&2; exit 2; }
 
+for deb in "$1" "$2"; do
+  [[ -f $deb ]] || { echo "FAIL: $3: there is no package $deb"; exit 1; }
+done
 if cmp --quiet "$1" "$2"; then
   echo "$3 give the same $(basename "$1")"
   exit 0
