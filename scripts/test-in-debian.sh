@@ -122,10 +122,12 @@ hook() { printf '%q --hook %q "$1" %q' "$self" "$1" "${2:-}"; }
 # has_word WORD LIST: whether the space-separated LIST holds WORD.
 has_word() { [[ " $2 " == *" $1 "* ]]; }
 
-# The options and profiles of the build BUILD: "package", the build as told, or
-# "nocheck", the same told nocheck.
-build_options_of() { if [[ $1 == nocheck ]]; then echo "${build_options:+$build_options }nocheck"; else echo "$build_options"; fi; }
-build_profiles_of() { if [[ $1 == nocheck ]]; then echo "${build_profiles:+$build_profiles }nocheck"; else echo "$build_profiles"; fi; }
+# with_word WORD LIST: LIST with WORD added, unless it holds it already.
+with_word() { if has_word "$1" "$2"; then echo "$2"; else echo "${2:+$2 }$1"; fi; }
+
+# told BUILD LIST: the build options or profiles LIST as the build BUILD takes them:
+# as they are for "package", the build as told; with nocheck for "nocheck".
+told() { if [[ $1 == nocheck ]]; then with_word nocheck "$2"; else echo "$2"; fi; }
 
 # hook_build_deps ROOT BUILD: the sources of the commit in /build/BUILD/zentravo, and
 # the Build-Depends that the build's profiles ask for.
@@ -133,7 +135,7 @@ hook_build_deps() {
   local root=$1 build=$2
   mkdir -p "$root/build/$build"
   git -C "$source" archive --prefix=zentravo/ "$commit" | tar --extract --directory="$root/build/$build"
-  in_root "$root" env DEBIAN_FRONTEND=noninteractive DEB_BUILD_PROFILES="$(build_profiles_of "$build")" \
+  in_root "$root" env DEBIAN_FRONTEND=noninteractive DEB_BUILD_PROFILES="$(told "$build" "$build_profiles")" \
     sh -c "cd /build/$build/zentravo && apt-get build-dep -y -q ./" >"$work/out/$build-build-dep.log" 2>&1 ||
     { tail -n 30 "$work/out/$build-build-dep.log"; echo "test-in-debian: apt-get build-dep failed" >&2; exit 1; }
 }
@@ -149,7 +151,7 @@ hook_build() {
   # As a build daemon: no network (a network namespace of its own holds only lo), no home.
   if ! with_own_shm "$root" unshare --net chroot --userspec=zentravo-build:zentravo-build "$root" \
     /usr/bin/env -i HOME=/nonexistent PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 \
-    DEB_BUILD_OPTIONS="$(build_options_of "$build")" DEB_BUILD_PROFILES="$(build_profiles_of "$build")" \
+    DEB_BUILD_OPTIONS="$(told "$build" "$build_options")" DEB_BUILD_PROFILES="$(told "$build" "$build_profiles")" \
     sh -c "cd /build/$build/zentravo && dpkg-buildpackage --no-sign" </dev/null >"$work/out/$build-dpkg-buildpackage.log" 2>&1; then
     tail -n 60 "$work/out/$build-dpkg-buildpackage.log"
     echo "test-in-debian: dpkg-buildpackage failed; the whole log is in the step's output above" >&2
@@ -251,8 +253,7 @@ fi
 # The package build's options: the caller's, or a job a processor; nocheck is also
 # the build profile, so that apt-get build-dep leaves out the <!nocheck> packages.
 build_options=${DEB_BUILD_OPTIONS-parallel=$(nproc)} build_profiles=${DEB_BUILD_PROFILES:-}
-! has_word nocheck "$build_options" || has_word nocheck "$build_profiles" ||
-  build_profiles="${build_profiles:+$build_profiles }nocheck"
+! has_word nocheck "$build_options" || build_profiles=$(with_word nocheck "$build_profiles")
 
 mkdir -p "/var/cache/zentravo-test-in-debian/$suite/archives"
 cache=$(realpath "/var/cache/zentravo-test-in-debian/$suite")
