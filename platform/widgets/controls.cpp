@@ -103,13 +103,8 @@ void TLabel::ApplyLayout(const TFont& form_font, int numerator, int denominator)
 }
 
 TEdit::TEdit(const TFormContext& form, const QString& name)
-    : TControl(form, name, new QLineEdit(&form.widget)), line_edit_(static_cast<QLineEdit*>(&Widget())) {
+    : TControl(form, name, new CodePageLineEdit(&form.widget)), line_edit_(static_cast<QLineEdit*>(&Widget())) {
   line_edit_->setMaxLength(std::numeric_limits<int>::max());
-  line_edit_->setValidator(new CodePageValidator(line_edit_));
-  // The validator sees what is typed or pasted; a text set whole, as the accessibility
-  // bus sets it, passes by it.
-  QObject::connect(line_edit_, &QLineEdit::textChanged, line_edit_,
-                   [this](const QString& characters) { HoldToCodePage(characters); });
 }
 
 const PropertyTable<TEdit>& TEdit::Properties() {
@@ -118,14 +113,6 @@ const PropertyTable<TEdit>& TEdit::Properties() {
       {"TabOrder", &PropertyValue::AsInteger, &TEdit::tab_order_},
   }.With(TControl::Properties());
   return table;
-}
-
-void TEdit::HoldToCodePage(const QString& characters) {
-  if (HasCodes(characters)) {
-    held_ = characters;
-  } else {
-    line_edit_->setText(held_);
-  }
 }
 
 std::string TEdit::Text() const { return FromQString(line_edit_->text()); }

@@ -139,10 +139,7 @@ class TEdit : public TControl {
   QLineEdit& LineEdit() const { return *line_edit_; }
 
  private:
-  void HoldToCodePage(const QString& characters);
-
   QLineEdit* line_edit_;
-  QString held_;  // the last text that had a code for every character
 };
 
 // A push button; never the default button, so Enter and Escape do not press it.
