@@ -51,6 +51,8 @@ const PropertyTable<TControl>& TControl::Properties() {
       {"Cursor", ReadCursor, [](TControl& control, Qt::CursorShape shape) { control.widget_->setCursor(shape); }},
       {"AccessibleName", &PropertyValue::AsString,
        [](TControl& control, const QString& name) { control.widget_->setAccessibleName(name); }},
+      {"AccessibleDescription", &PropertyValue::AsString,
+       [](TControl& control, const QString& help) { control.widget_->setAccessibleDescription(help); }},
   }.With(BoundsProperties(), &TControl::designed_bounds_).With(FontProperties(), &TControl::OwnFont, "Font.");
   return table;
 }

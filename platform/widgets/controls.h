@@ -51,8 +51,9 @@ class TControl {
   TControl& operator=(const TControl&) = delete;
   virtual ~TControl() = default;
 
-  // What every control takes: Left, Top, Width, Height, Cursor, AccessibleName and
-  // the Font's Name, Height, Color and Style.
+  // What every control takes: Left, Top, Width, Height, Cursor, AccessibleName (the
+  // word a screen reader says for it), AccessibleDescription (the help it reads after
+  // the name) and the Font's Name, Height, Color and Style.
   static const PropertyTable<TControl>& Properties();
 
   const QString& Name() const { return name_; }
