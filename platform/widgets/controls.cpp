@@ -105,7 +105,7 @@ void TLabel::ApplyLayout(const TFont& form_font, int numerator, int denominator)
 }
 
 TEdit::TEdit(const TFormContext& form, const QString& name)
-    : TControl(form, name, new CodePageLineEdit(&form.widget)), line_edit_(static_cast<QLineEdit*>(&Widget())) {
+    : TControl(form, name, new CodePageLineEdit(&form.widget)), line_edit_(static_cast<CodePageLineEdit*>(&Widget())) {
   line_edit_->setMaxLength(std::numeric_limits<int>::max());
 }
 
@@ -117,7 +117,7 @@ const PropertyTable<TEdit>& TEdit::Properties() {
   return table;
 }
 
-std::string TEdit::Text() const { return FromQString(line_edit_->text()); }
+std::string TEdit::Text() const { return FromQString(line_edit_->HeldText()); }
 
 void TEdit::SetText(std::string_view text) { line_edit_->setText(ToQString(text)); }
 

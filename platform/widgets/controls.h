@@ -15,6 +15,7 @@
 
 #include "platform/widgets/description.h"
 #include "platform/widgets/graphics.h"
+#include "platform/widgets/text.h"
 
 namespace platform {
 
@@ -140,7 +141,7 @@ class TEdit : public TControl {
   QLineEdit& LineEdit() const { return *line_edit_; }
 
  private:
-  QLineEdit* line_edit_;
+  CodePageLineEdit* line_edit_;
 };
 
 // A push button; never the default button, so Enter and Escape do not press it.

@@ -42,6 +42,10 @@ class CodePageLineEdit : public QLineEdit {
  public:
   explicit CodePageLineEdit(QWidget* parent);
 
+  // The box's text, which holds to the code page: while a text set whole that does
+  // not is still to be put back, the text it goes back to.
+  const QString& HeldText() const { return held_; }
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;

@@ -152,14 +152,16 @@ class TextTest : public QObject {
     QFETCH(Input, input);
     QFETCH(QString, text);
     QFETCH(bool, refused);
-    QLineEdit& box = form_->FindControl<TEdit>("Box").LineEdit();
+    TEdit& control = form_->FindControl<TEdit>("Box");
+    QLineEdit& box = control.LineEdit();
     auto* witness = new WitnessValidator(&box);
     box.setValidator(witness);
     box.setFocus();
     testing_support::TypeText(box, "ab");
     const QSignalSpy rejections(&box, &QLineEdit::inputRejected);
     input(box);
-    QCoreApplication::processEvents();  // a text set whole is put back after its announcement
+    QCOMPARE(ToQString(control.Text()), text);  // even before a text set whole is put back
+    QCoreApplication::processEvents();          // which comes after its announcement
     QCOMPARE(box.text(), text);
     QCOMPARE(rejections.count(), refused ? 1 : 0);
     const bool set_whole = QByteArray(QTest::currentDataTag()).startsWith("set whole");
