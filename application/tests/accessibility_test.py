@@ -166,8 +166,11 @@ def xdotool(*arguments):
 
 
 def to_selection(selection, characters):
-    # xclip stays in the background, serving the selection until another takes it.
+    # xclip stays in the background, serving the selection until another takes it; it
+    # takes the selection only after it has gone there.
     subprocess.run(["xclip", "-selection", selection], input=characters.encode(), check=True)
+    wait_for(lambda: subprocess.run(["xclip", "-o", "-selection", selection], capture_output=True).stdout
+             == characters.encode(), f"xclip does not serve the {selection} selection")
 
 
 def point_into(box):
@@ -199,10 +202,9 @@ for step, act, expected, refused in steps:
     del heard_inserted[:]
     act()
     if refused:
-        wait_for(lambda: bells() > rung or None, f"{step} rang no bell", seconds=5)
+        wait_for(lambda: bells() > rung or None, f"{step} rang no bell")
     else:
-        wait_for(lambda: contents(text) == expected or None, f"{step} left {contents(text)!r} in the input box",
-                 seconds=5)
+        wait_for(lambda: contents(text) == expected or None, f"{step} left {contents(text)!r} in the input box")
     check_heard(step)
     check(contents(text) == expected, f"{step} left {contents(text)!r} in the input box")
     check(bells() - rung == (1 if refused else 0), f"{step} rang the bell {bells() - rung} times")
