@@ -6,6 +6,7 @@
 #   scripts/install-packages.sh package   the above, and what debian/control's Build-Depends name
 #   scripts/install-packages.sh test      all of the above, and everything the test suite drives
 #   scripts/install-packages.sh debian    only Debian's tools that scripts/test-in-debian.sh runs
+#   scripts/install-packages.sh orca      the test group, and the screen reader that scripts/orca-trial.sh tries
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +26,7 @@ test_packages=(
   libbenchmark-dev libxcb1-dev  # benchmarks; the start-up one hears the window map over xcb
   clang libclang-rt-dev      # libFuzzer and the sanitizer runtimes, of the release's clang
   xvfb xdotool xclip x11-utils  # the end-to-end test drives a real window
+  x11-xkb-utils              # xkbevd, which hears the X server's bell for the accessibility test
   python3 python3-pil x11-xserver-utils  # pictures of the screen, read with Pillow; xrdb sets Xft.dpi
   openbox                    # a window manager that reports its frame, for the frame test
   weston qt6-wayland wl-clipboard  # the Wayland run: compositor, Qt's plugin, clipboard
@@ -39,6 +41,9 @@ test_packages=(
 debian_packages=(
   mmdebstrap autopkgtest     # bare roots of a release; Debian's runner of a package's tests
 )
+orca_packages=(
+  orca speech-dispatcher     # scripts/orca-trial.sh: the screen reader and its speech server
+)
 
 group=${1:-build}
 wanted=("${build_packages[@]}")
@@ -47,8 +52,9 @@ case $group in
   package) wanted+=("${package_packages[@]}") ;;
   test) wanted+=("${package_packages[@]}" "${test_packages[@]}") ;;
   debian) wanted=("${debian_packages[@]}") ;;
+  orca) wanted+=("${package_packages[@]}" "${test_packages[@]}" "${orca_packages[@]}") ;;
   *)
-    echo "usage: scripts/install-packages.sh build|package|test|debian" >&2
+    echo "usage: scripts/install-packages.sh build|package|test|debian|orca" >&2
     exit 2
     ;;
 esac
@@ -83,7 +89,7 @@ if ((${#missing[@]} > 0)); then
 fi
 
 # What building the package needs is written once, in debian/control.
-if [[ $group == package || $group == test ]] && ! dpkg-checkbuilddeps >/dev/null 2>&1; then
+if [[ $group == package || $group == test || $group == orca ]] && ! dpkg-checkbuilddeps >/dev/null 2>&1; then
   echo "Installing the Build-Depends of debian/control"
   apt_install build-dep ./
 fi

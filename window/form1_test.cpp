@@ -295,17 +295,26 @@ class Form1Test : public QObject {
     QTest::mouseRelease(&Button("Button1"), Qt::LeftButton);
   }
 
+  // The names a screen reader says: the labels' captions, and the exit button's word
+  // without its arrow; the choice box's description is the instruction that says
+  // what C and D do.
   void controlsCarryTheNamesOfTheirLabels() {
     const struct {
       const char* control;
       const char* name;
-    } rows[] = {{"Edit1", "Scegli C/D"}, {"Edit2", "INPUT"},     {"Edit3", "OUTPUT"},
-                {"Edit4", "NOME CHIAVE?"}, {"Button1", "ELABORA"}, {"Button2", "<-- Esci"}};
+      const char* description;
+    } rows[] = {{"Edit1", "Scegli C/D", "Per cifrare C, per decifrare D"},
+                {"Edit2", "INPUT", ""},
+                {"Edit3", "OUTPUT", ""},
+                {"Edit4", "NOME CHIAVE?", ""},
+                {"Button1", "ELABORA", ""},
+                {"Button2", "Esci", ""}};
     for (const auto& row : rows) {
       QWidget* widget = Form1().findChild<QWidget*>(row.control);
       QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
       QVERIFY(accessible != nullptr);
       QCOMPARE(accessible->text(QAccessible::Name), QString(row.name));
+      QCOMPARE(accessible->text(QAccessible::Description), QString(row.description));
     }
   }
 

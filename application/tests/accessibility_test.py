@@ -1,17 +1,22 @@
 #!/usr/bin/python3
 """Reaches the running program as a screen reader does, through the accessibility bus:
 finds the window and its controls by role and name, sets texts, presses buttons and
-reads the results, and meets the error box. Ends by pressing "<-- Esci".
+reads the results, and meets the error box. Meanwhile it keeps each edit box's text
+from the bus's text-changed events alone, as a screen reader does, which must always
+be the box's text; types, pastes and composes into the input box characters that have
+a code and some that have none, which must never be heard and must ring the bell once
+each (BELLS, xkbevd's output). Ends by pressing "<-- Esci".
 
-  accessibility_test.py KEY_FILE MISSING_FILE
+  accessibility_test.py KEY_FILE MISSING_FILE BELLS
 """
+import subprocess
 import sys
 import time
 
 import pyatspi
 from gi.repository import GLib
 
-key_file, missing_file = sys.argv[1:]
+key_file, missing_file, bells_file = sys.argv[1:]
 failures = []
 
 
@@ -72,11 +77,58 @@ def control(role, name):
 
 
 choice, text, output, key_name = (control(pyatspi.ROLE_TEXT, name) for name in ("Scegli C/D", "INPUT", "OUTPUT", "NOME CHIAVE?"))
-elabora, esci = control(pyatspi.ROLE_PUSH_BUTTON, "ELABORA"), control(pyatspi.ROLE_PUSH_BUTTON, "<-- Esci")
+boxes = (choice, text, output, key_name)
+# The exit button is named by its word; its arrow would be read as punctuation.
+elabora, esci = control(pyatspi.ROLE_PUSH_BUTTON, "ELABORA"), control(pyatspi.ROLE_PUSH_BUTTON, "Esci")
+check(choice.description == "Per cifrare C, per decifrare D",
+      f"the choice box is described as {choice.description!r}, not by the instruction")
 
 
 def contents(box):
     return box.queryText().getText(0, -1)
+
+
+# Each box's text as a listener builds it from what it hears, and what it heard
+# inserted since it was last asked.
+heard = {box.name: "" for box in boxes}
+heard_inserted = []
+
+
+def hear_text_change(event):
+    name = event.source.name
+    offset, length = event.detail1, event.detail2
+    before = heard.get(name, "")
+    if event.type.endswith(":insert"):
+        heard[name] = before[:offset] + event.any_data + before[offset:]
+        heard_inserted.append(event.any_data)
+    else:
+        heard[name] = before[:offset] + before[offset + length:]
+
+
+def listen(seconds):
+    """Takes in what the bus tells for `seconds`."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.02)
+
+
+def check_heard(step):
+    listen(0.5)
+    for box in boxes:
+        check(heard[box.name] == contents(box),
+              f"after {step}, a listener holds {heard[box.name]!r} for {box.name}, which holds {contents(box)!r}")
+
+
+pyatspi.Registry.registerEventListener(hear_text_change, "object:text-changed:insert", "object:text-changed:delete")
+# The program sends text changes once it has learnt of a listener for them.
+deadline = time.monotonic() + 10
+while heard[key_name.name] != "x" and time.monotonic() < deadline:
+    key_name.queryEditableText().setTextContents("x")
+    listen(0.3)
+check(heard[key_name.name] == "x", "the program tells no listener of its text changes")
 
 
 def set_contents(box, characters):
@@ -99,16 +151,73 @@ def run(letter, characters, key):
 
 check(run("C", "Ciao Mondo", key_file) == "Hnft%Rtsit", "a run pressed through the bus enciphers")
 check([contents(box) for box in (choice, text, key_name)] == ["", "", ""], "a run empties the other boxes")
+check_heard("a run")
 
-# A text with a character that has no code is refused whole, as typing it would be.
-set_contents(text, "abc")
-set_contents(text, "ab\u0416c")
-check(contents(text) == "abc", f"the input box took {contents(text)!r}")
-set_contents(choice, "C")
+
+def bells():
+    """The bells rung so far, but xkbevd's own."""
+    with open(bells_file, encoding="utf-8") as printed:
+        events = printed.read().split("XkbBellNotify event")[1:]
+    return sum(1 for event in events if "ImAlive" not in event)
+
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *arguments], check=True)
+
+
+def to_selection(selection, characters):
+    # xclip stays in the background, serving the selection until another takes it; it
+    # takes the selection only after it has gone there.
+    subprocess.run(["xclip", "-selection", selection], input=characters.encode(), check=True)
+    wait_for(lambda: subprocess.run(["xclip", "-o", "-selection", selection], capture_output=True).stdout
+             == characters.encode(), f"xclip does not serve the {selection} selection")
+
+
+def point_into(box):
+    x, y, width, height = box.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdotool("mousemove", str(x + width - 8), str(y + height // 2))  # beyond its text
+
+
+point_into(text)
+xdotool("click", "1")
+wait_for(lambda: text.getState().contains(pyatspi.STATE_FOCUSED) or None, "a click gives the input box no focus")
+
+# Each step, into the input box: what it does, the text the box then holds, and
+# whether it is refused, which rings the bell once and is never heard.
+steps = [
+    ("typed with codes", lambda: xdotool("type", "ab\u00E8"), "ab\u00E8", False),
+    ("typed Cyrillic", lambda: xdotool("type", "\u0416"), "ab\u00E8", True),
+    ("typed emoji", lambda: xdotool("type", "\U0001F600"), "ab\u00E8", True),
+    ("pasted with one without", lambda: (to_selection("clipboard", "x\u0416y"), xdotool("key", "ctrl+v")),
+     "ab\u00E8", True),
+    ("pasted with codes", lambda: (to_selection("clipboard", "xy"), xdotool("key", "ctrl+v")), "ab\u00E8xy", False),
+    ("pasted by the middle button", lambda: (to_selection("primary", "\u0416"), xdotool("click", "2")),
+     "ab\u00E8xy", True),
+    ("dead caron and s", lambda: xdotool("key", "dead_caron", "s"), "ab\u00E8xy\u0161", False),
+    ("dead caron and c", lambda: xdotool("key", "dead_caron", "c"), "ab\u00E8xy\u0161", True),
+    ("set through the bus", lambda: set_contents(text, "q\u0416"), "ab\u00E8xy\u0161", True),
+]
+for step, act, expected, refused in steps:
+    rung = bells()
+    del heard_inserted[:]
+    act()
+    if refused:
+        wait_for(lambda: bells() > rung or None, f"{step} rang no bell")
+    else:
+        wait_for(lambda: contents(text) == expected or None, f"{step} left {contents(text)!r} in the input box")
+    check_heard(step)
+    check(contents(text) == expected, f"{step} left {contents(text)!r} in the input box")
+    check(bells() - rung == (1 if refused else 0), f"{step} rang the bell {bells() - rung} times")
+    if refused and step != "set through the bus":  # that is heard, and then its taking back
+        check(not heard_inserted, f"{step} was heard inserting {heard_inserted}")
+
+# The box's text has a code for every character: the run takes it whole.
+set_contents(choice, "D")
 set_contents(key_name, key_file)
 press(elabora)
 wait_for(lambda: contents(text) == "", "the run did not take the input box")
-check(contents(output) == "fgh", f"after a refused text the run gave {contents(output)!r}")
+check(contents(output) == "\\]\u00E3st\u2022", f"after the refusals the run gave {contents(output)!r}")
+check_heard("the run after the refusals")
 
 
 def role_of(node):
@@ -135,6 +244,7 @@ press(next(node for node in descendants(box) if role_and_name(node) == (pyatspi.
 wait_for(lambda: alert() is None, "the alert stayed after OK")
 set_contents(output, "")
 check(run("C", "abc", key_file) == "fgh", "the window works after the alert")
+check_heard("the alert")
 
 press(esci)
 print(f"accessibility: {0 if failures else 1} passed, {1 if failures else 0} failed")

@@ -36,12 +36,20 @@ case $platform in
       xdotool mousemove --window "$box" 5 5 sleep 0.2
     }
     error_box_closed() { ! error_boxes >/dev/null; }
+    # The box names the main window as the one it belongs to, for a window manager.
+    error_box_owned() {
+      local owner
+      owner=$(xprop -id "$(error_boxes | head -n 1)" WM_TRANSIENT_FOR | awk '/window id/ { print $NF }')
+      [[ -n $owner && $((owner)) == "$window" ]] || fail "the error box belongs to '$owner', not to the main window $window"
+    }
     # Nothing stands between the pointer and the window: one click on "<-- Esci" ends it.
     esci_clicks=1
     ;;
   wayland)
     session_start_compositor
-    session_start_program "$program"
+    # Qt's requests to the compositor, in the program's standard error, show which
+    # toplevel the error box is given as its parent.
+    WAYLAND_DEBUG=1 session_start_program "$program"
     find_client_area_on_wayland 200 || fail "the window did not appear: $(program_errors)"
     left=$X top=$Y
     click() { xdotool mousemove $((left + $1)) $((top + $2)) sleep 0.1 click 1 sleep 0.2; }
@@ -58,6 +66,17 @@ case $platform in
       sleep 0.3
     }
     error_box_closed() { true; }         # no way to list windows: the next run shows it
+    # The box's toplevel (captioned zentravo) has the main window's (ZENTRAVO) as parent.
+    toplevel_captioned() {
+      grep -o "xdg_toplevel@[0-9]*\.set_title(\"$1\")" "$session_folder/program.log" | tail -n 1 | cut -d . -f 1
+    }
+    error_box_owned() {
+      local main box
+      main=$(toplevel_captioned ZENTRAVO) box=$(toplevel_captioned zentravo)
+      [[ -n $main && -n $box ]] || fail "no toplevels captioned ZENTRAVO and zentravo among Qt's requests"
+      grep -qF "$box.set_parent($main)" "$session_folder/program.log" ||
+        fail "the error box's $box is not given the main window's $main as parent: $(grep -F "$box." "$session_folder/program.log")"
+    }
     # Reading the clipboard lends the keyboard to wl-paste's own surface, and a loaded
     # compositor may still be handing it back when the click on "<-- Esci" comes and
     # drop the click: one that ends nothing is made again, twice at most.
@@ -97,13 +116,14 @@ edit2 && xdotool key ctrl+v sleep 0.2
 run D "$key"
 [[ $(output_text) == 'Ciao Mondo' ]] || fail "deciphered: '$(output_text)'"
 
-# A missing key file shows an error box captioned with the program's title, whose
-# Ctrl+C copies caption and text; the window answers again once it is closed. The
+# A missing key file shows an error box captioned with the program's title, which
+# belongs to the main window and whose Ctrl+C copies caption and text; the window answers again once it is closed. The
 # clipboard is read after OK, as reading it on Wayland takes the keyboard away.
 edit2 && type_text "abc"
 expect_error_box
 run C "$session_folder/missing"
 point_at_error_box
+error_box_owned
 xdotool key ctrl+c sleep 0.3 key Return sleep 0.5
 box_text=$(clipboard)
 grep -qx 'zentravo' <<<"$box_text" || fail "the box is captioned: $box_text"

@@ -186,7 +186,7 @@ TApplication::TApplication(int argc, char** argv)
   QApplication::setApplicationName(title_);
   QApplication::setQuitOnLastWindowClosed(false);  // closing a form runs its close command instead
   SubstituteFonts();
-  display_ = [](const QString& title, const QString& message) { ErrorBox::Show(title, message); };
+  display_ = [this](const QString& title, const QString& message) { ErrorBox::Show(main_window_, title, message); };
 }
 
 TApplication::~TApplication() {
@@ -196,8 +196,10 @@ TApplication::~TApplication() {
 }
 
 int TApplication::Run(std::unique_ptr<TForm> main_form) {
+  main_window_ = main_form.get();
   main_form->show();
   QApplication::exec();
+  main_window_ = nullptr;
   main_form.reset();
   return 0;
 }

@@ -38,7 +38,8 @@ class TApplication {
   const QString& Title() const { return title_; }
 
   // Shows `main_form` and runs the event loop until Terminate; the form goes when the
-  // loop has ended, before Qt does. Returns the exit status, 0.
+  // loop has ended, before Qt does. Meanwhile it owns the error boxes. Returns the
+  // exit status, 0.
   int Run(std::unique_ptr<TForm> main_form);
 
   // Asks the event loop to end, and returns at once.
@@ -64,6 +65,7 @@ class TApplication {
   std::unique_ptr<QApplication> qt_;
   QString title_;
   ExceptionDisplay display_;
+  QWidget* main_window_ = nullptr;  // the owner of the error boxes while Run runs
 };
 
 // Makes a form of class `Form`, its constructor given `application` and `arguments`,

@@ -51,6 +51,8 @@ const PropertyTable<TControl>& TControl::Properties() {
       {"Cursor", ReadCursor, [](TControl& control, Qt::CursorShape shape) { control.widget_->setCursor(shape); }},
       {"AccessibleName", &PropertyValue::AsString,
        [](TControl& control, const QString& name) { control.widget_->setAccessibleName(name); }},
+      {"AccessibleDescription", &PropertyValue::AsString,
+       [](TControl& control, const QString& help) { control.widget_->setAccessibleDescription(help); }},
   }.With(BoundsProperties(), &TControl::designed_bounds_).With(FontProperties(), &TControl::OwnFont, "Font.");
   return table;
 }
@@ -103,13 +105,8 @@ void TLabel::ApplyLayout(const TFont& form_font, int numerator, int denominator)
 }
 
 TEdit::TEdit(const TFormContext& form, const QString& name)
-    : TControl(form, name, new QLineEdit(&form.widget)), line_edit_(static_cast<QLineEdit*>(&Widget())) {
+    : TControl(form, name, new CodePageLineEdit(&form.widget)), line_edit_(static_cast<CodePageLineEdit*>(&Widget())) {
   line_edit_->setMaxLength(std::numeric_limits<int>::max());
-  line_edit_->setValidator(new CodePageValidator(line_edit_));
-  // The validator sees what is typed or pasted; a text set whole, as the accessibility
-  // bus sets it, passes by it.
-  QObject::connect(line_edit_, &QLineEdit::textChanged, line_edit_,
-                   [this](const QString& characters) { HoldToCodePage(characters); });
 }
 
 const PropertyTable<TEdit>& TEdit::Properties() {
@@ -120,15 +117,7 @@ const PropertyTable<TEdit>& TEdit::Properties() {
   return table;
 }
 
-void TEdit::HoldToCodePage(const QString& characters) {
-  if (HasCodes(characters)) {
-    held_ = characters;
-  } else {
-    line_edit_->setText(held_);
-  }
-}
-
-std::string TEdit::Text() const { return FromQString(line_edit_->text()); }
+std::string TEdit::Text() const { return FromQString(line_edit_->HeldText()); }
 
 void TEdit::SetText(std::string_view text) { line_edit_->setText(ToQString(text)); }
 

@@ -15,6 +15,7 @@
 
 #include "platform/widgets/description.h"
 #include "platform/widgets/graphics.h"
+#include "platform/widgets/text.h"
 
 namespace platform {
 
@@ -51,8 +52,9 @@ class TControl {
   TControl& operator=(const TControl&) = delete;
   virtual ~TControl() = default;
 
-  // What every control takes: Left, Top, Width, Height, Cursor, AccessibleName and
-  // the Font's Name, Height, Color and Style.
+  // What every control takes: Left, Top, Width, Height, Cursor, AccessibleName (the
+  // word a screen reader says for it), AccessibleDescription (the help it reads after
+  // the name) and the Font's Name, Height, Color and Style.
   static const PropertyTable<TControl>& Properties();
 
   const QString& Name() const { return name_; }
@@ -139,10 +141,7 @@ class TEdit : public TControl {
   QLineEdit& LineEdit() const { return *line_edit_; }
 
  private:
-  void HoldToCodePage(const QString& characters);
-
-  QLineEdit* line_edit_;
-  QString held_;  // the last text that had a code for every character
+  CodePageLineEdit* line_edit_;
 };
 
 // A push button; never the default button, so Enter and Escape do not press it.

@@ -23,8 +23,8 @@ constexpr int kTitleFontPixels = 14;
 
 }  // namespace
 
-ErrorBox::ErrorBox(const QString& caption, const QString& text)
-    : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok) {
+ErrorBox::ErrorBox(const QString& caption, const QString& text, QWidget* owner)
+    : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner) {
   setWindowModality(Qt::ApplicationModal);
   setTextFormat(Qt::PlainText);
 }
@@ -52,10 +52,10 @@ void ErrorBox::showEvent(QShowEvent* event) {
   QMessageBox::showEvent(event);
 }
 
-void ErrorBox::Show(const QString& caption, const QString& text) {
+void ErrorBox::Show(QWidget* owner, const QString& caption, const QString& text) {
   const QPointer<QWidget> active = QApplication::activeWindow();
   const QPointer<QWidget> focused = QApplication::focusWidget();
-  ErrorBox box(caption, text);
+  ErrorBox box(caption, text, owner);
   box.exec();
   if (active) active->activateWindow();
   if (focused) focused->setFocus(Qt::ActiveWindowFocusReason);

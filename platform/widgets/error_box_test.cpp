@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -56,17 +57,24 @@ class ErrorBoxTest : public QObject {
     QVERIFY(box.width() >= QFontMetrics(box.font()).horizontalAdvance(text));  // the text still fits
   }
 
-  void errorBoxGivesTheFocusBack() {
+  // The box is a dialog of its owner, which the desktop hears of as the window it
+  // belongs to (Qt's transient parent), and still holds every other window while up.
+  void errorBoxBelongsToItsOwnerAndGivesTheFocusBack() {
     const std::unique_ptr<TTestForm> form = LoadForm<TTestForm>(application_, 96);
     form->show();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QWidget& box = form->FindControl<TEdit>("Box").Widget();
     box.setFocus();
-    QTimer::singleShot(50, [] {
-      if (auto* error_box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) error_box->accept();
+    QWindow* owner = nullptr;
+    QTimer::singleShot(50, [&owner] {
+      if (auto* error_box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        owner = error_box->windowHandle()->transientParent();
+        error_box->accept();
+      }
     });
-    ErrorBox::Show("zentravo", "File not found.");
+    ErrorBox::Show(form.get(), "zentravo", "File not found.");
+    QCOMPARE(owner, form->windowHandle());
     QTRY_COMPARE(QApplication::activeWindow(), form.get());
     QTRY_COMPARE(QApplication::focusWidget(), &box);
   }

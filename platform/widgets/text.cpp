@@ -1,11 +1,33 @@
 #include "platform/widgets/text.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+
 #include <algorithm>
 
 #include "platform/system/code_page.h"
 #include "platform/system/exception.h"
 
 namespace platform {
+namespace {
+
+// The Paste of Qt's own menu of an edit box: later Qt names it "edit-paste", and Qt
+// 6.4 only words it, with its keys after a tab.
+QAction* PasteAction(const QMenu& menu) {
+  const QString words = QLineEdit::tr("&Paste");
+  for (QAction* action : menu.actions()) {
+    if (action->objectName() == u"edit-paste" || action->text().section('\t', 0, 0) == words) return action;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 QString ToQString(std::string_view text) {
   QString characters(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
@@ -38,6 +60,97 @@ bool HasCodes(QStringView characters) {
 
 QValidator::State CodePageValidator::validate(QString& input, int&) const {
   return HasCodes(input) ? Acceptable : Invalid;
+}
+
+CodePageLineEdit::CodePageLineEdit(QWidget* parent) : QLineEdit(parent) {
+  // The validator is the last guard, for a paste or insertion that a program asks
+  // for (QLineEdit::paste, insert): it takes the change back after Qt has announced it.
+  setValidator(new CodePageValidator(this));
+  connect(this, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+  connect(this, &QLineEdit::textChanged, this, &CodePageLineEdit::HoldToCodePage);
+}
+
+bool CodePageLineEdit::Refuses(QStringView characters) {
+  if (HasCodes(characters)) return false;
+  emit inputRejected();
+  return true;
+}
+
+bool CodePageLineEdit::RefusesPaste(QClipboard::Mode mode) {
+  return !isReadOnly() && Refuses(QGuiApplication::clipboard()->text(mode));
+}
+
+void CodePageLineEdit::keyPressEvent(QKeyEvent* event) {
+  bool refused = false;
+  if (event->matches(QKeySequence::Paste)) {
+    // Ctrl+Shift+Insert pastes the selection, as in other X11 programs.
+    const bool selection =
+        event->key() == Qt::Key_Insert && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+    refused = RefusesPaste(selection ? QClipboard::Selection : QClipboard::Clipboard);
+  } else if (event->modifiers() != Qt::ControlModifier &&
+             event->modifiers() != (Qt::ControlModifier | Qt::ShiftModifier)) {
+    // Qt types a key's text unless Ctrl, or Ctrl and Shift, are held with it.
+    refused = !isReadOnly() && Refuses(event->text());
+  }
+  if (refused) {
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void CodePageLineEdit::inputMethodEvent(QInputMethodEvent* event) {
+  if (!Refuses(event->commitString())) {
+    QLineEdit::inputMethodEvent(event);
+    return;
+  }
+  // The composition ends with nothing typed; what the input method shows goes on.
+  QInputMethodEvent nothing_committed(event->preeditString(), event->attributes());
+  QLineEdit::inputMethodEvent(&nothing_committed);
+  event->accept();
+}
+
+void CodePageLineEdit::mouseReleaseEvent(QMouseEvent* event) {
+  // The middle button pastes the selection where the desktop has one (X11).
+  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
+      RefusesPaste(QClipboard::Selection)) {
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+void CodePageLineEdit::contextMenuEvent(QContextMenuEvent* event) {
+  // Qt's own menu, whose Paste looks at the clipboard first, as Ctrl+V does.
+  QMenu* menu = createStandardContextMenu();
+  if (QAction* paste_action = PasteAction(*menu)) {
+    paste_action->disconnect(this);
+    connect(paste_action, &QAction::triggered, this, [this] {
+      if (!RefusesPaste(QClipboard::Clipboard)) paste();
+    });
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+void CodePageLineEdit::dragMoveEvent(QDragMoveEvent* event) {
+  // A text that cannot be dropped shows the pointer that says so, and is never dropped.
+  if (!HasCodes(event->mimeData()->text())) {
+    event->ignore();
+    return;
+  }
+  QLineEdit::dragMoveEvent(event);
+}
+
+void CodePageLineEdit::HoldToCodePage(const QString& characters) {
+  if (HasCodes(characters)) {
+    held_ = characters;
+    return;
+  }
+  // Only a text set whole gets here. Qt announces that change after this signal, so
+  // the held text goes back after it, and a listener hears both in their order.
+  QMetaObject::invokeMethod(
+      this, [this] { if (!HasCodes(text())) setText(held_); }, Qt::QueuedConnection);
 }
 
 }  // namespace platform

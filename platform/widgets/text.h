@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QClipboard>
+#include <QLineEdit>
 #include <QString>
 #include <QStringView>
 #include <QValidator>
@@ -25,6 +27,39 @@ class CodePageValidator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int& position) const override;
+};
+
+// A single-line edit box that lets in only characters the code page has a code for.
+// What it refuses never reaches its text, so a screen reader, which hears every
+// insertion, hears nothing of it: a typed key, an input method's or a dead key's
+// composed character and a paste (keys, middle button, context menu) are looked at
+// before the box takes them, and a drop is not taken. A refusal emits inputRejected,
+// as the validator's does, and rings the desktop's bell once. A text set whole, as
+// the accessibility bus sets it, passes by all of these; the box puts back the last
+// text that held to the code page once that change has been announced, so that a
+// listener hears the text go and come back in that order.
+class CodePageLineEdit : public QLineEdit {
+ public:
+  explicit CodePageLineEdit(QWidget* parent);
+
+  // The box's text, which holds to the code page: while a text set whole that does
+  // not is still to be put back, the text it goes back to.
+  const QString& HeldText() const { return held_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+
+ private:
+  // Refuses `characters` where one has no code; true when it did.
+  bool Refuses(QStringView characters);
+  bool RefusesPaste(QClipboard::Mode mode);
+  void HoldToCodePage(const QString& characters);
+
+  QString held_;  // the last text that had a code for every character
 };
 
 }  // namespace platform
