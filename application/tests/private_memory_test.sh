@@ -59,7 +59,9 @@ grep -qx 'plain: open' <<<"$report" || fail "the user's plain program's memory d
 grep -qx 'program: gone' <<<"$report" && fail "the program ended by itself: $(program_errors)"
 grep -qx 'program: closed' <<<"$report" ||
   fail "a process of the program's own user could still open its memory after 10 s: $(program_errors)"
-grep -qx 'program: status 139' <<<"$report" || fail "SIGSEGV did not end the program: $report; $(program_errors)"
+# Under AddressSanitizer, which takes SIGSEGV to report it and then ends the program.
+grep -qx 'program: status 139' <<<"$report" || grep -q 'AddressSanitizer:DEADLYSIGNAL' "$cores/program.log" ||
+  fail "SIGSEGV did not end the program: $report; $(program_errors)"
 
 # Where the kernel puts a core file: a pattern without a folder means the process's
 # own folder; one that starts with | hands it to a program, such as systemd-coredump.

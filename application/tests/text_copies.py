@@ -8,6 +8,7 @@ typed character with the character at its third byte.
 
 Prints one line: "8-bit N, UTF-16 N, UTF-32 N, undo commands N".
 """
+import mmap
 import re
 import sys
 
@@ -20,8 +21,9 @@ def undo_commands(text):
 
 def main():
     core, text = sys.argv[1], sys.argv[2]
+    # Mapped, not read: a sanitized program's core is larger than the memory at hand.
     with open(core, "rb") as file:
-        memory = file.read()
+        memory = mmap.mmap(file.fileno(), 0, access=mmap.ACCESS_READ)
     forms = {
         "8-bit": re.compile(re.escape(text.encode("latin-1"))),
         "UTF-16": re.compile(re.escape(text.encode("utf-16-le"))),
