@@ -7,6 +7,7 @@
 
 #include "enciphering/in_out_error.h"
 #include "platform/system/code_page.h"
+#include "platform/system/secret.h"
 
 namespace enciphering {
 namespace {
@@ -36,8 +37,9 @@ void KeyFile::Open(const std::string& name) {
 void KeyFile::ReadValues(std::span<std::int32_t> values) {
   platform::File& file = file_.value();
   if (!file.may_read_ahead()) {
+    std::array<std::byte, kValueBytes> bytes;
+    const platform::WipeOnExit wipe_bytes(bytes);
     for (std::int32_t& value : values) {
-      std::array<std::byte, kValueBytes> bytes;
       if (Reported([&] { return file.Read(bytes); }) < bytes.size()) throw EInOutError(kReadBeyondEndOfFile);
       value = LittleEndianKeyValue(bytes.data());
     }
@@ -59,7 +61,7 @@ void KeyFile::ReadValues(std::span<std::int32_t> values) {
 }
 
 void KeyFile::ReadAhead() {
-  if (!ahead_) ahead_ = std::make_unique_for_overwrite<std::byte[]>(kReadAheadBytes);
+  if (!ahead_) ahead_.reset(new std::byte[kReadAheadBytes]);  // left uninitialised: the read fills it
   const std::span<std::byte> buffer(ahead_.get(), kReadAheadBytes);
   const std::size_t left = end_ - next_;
   // The bytes not handed out yet move to the front, a range that may overlap their own
@@ -68,6 +70,11 @@ void KeyFile::ReadAhead() {
   next_ = 0;
   end_ = left;
   end_ += Reported([&] { return file_->Read(buffer.subspan(left)); });
+}
+
+void KeyFile::WipeAndDelete::operator()(std::byte* bytes) const noexcept {
+  platform::Wipe(std::span(bytes, kReadAheadBytes));
+  delete[] bytes;
 }
 
 void KeyFile::Close() {

@@ -59,9 +59,14 @@ class KeyFile {
   void ReadAhead();
 
   std::optional<platform::File> file_;
+  // Key bytes are secrets: wiped before their memory goes.
+  struct WipeAndDelete {
+    void operator()(std::byte* bytes) const noexcept;
+  };
+
   // kReadAheadBytes read from a regular file, of which [next_, end_) are not yet
   // handed out; made at the first read.
-  std::unique_ptr<std::byte[]> ahead_;
+  std::unique_ptr<std::byte[], WipeAndDelete> ahead_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
 };

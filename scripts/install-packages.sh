@@ -37,6 +37,7 @@ test_packages=(
   lintian devscripts         # Debian's checks of the package; hardening-check
   git                        # the reproducibility test builds the package from a clone of the commit
   valgrind                   # callgrind counts the start-up's instructions for the start-up guard
+  gdb                        # gcore dumps the running program for the memory test
 )
 debian_packages=(
   mmdebstrap autopkgtest     # bare roots of a release; Debian's runner of a package's tests

@@ -20,6 +20,7 @@
 namespace platform {
 
 class TApplication;
+class TextWiper;
 class TControl;
 template <typename Target>
 class PropertyTable;
@@ -133,6 +134,8 @@ class TEdit : public TControl {
 
   // The codes of the box's characters.
   std::string Text() const;
+  // Replaces the box's text and clears its undo history; nothing of what the box held
+  // is left in memory.
   void SetText(std::string_view text);
 
   void ApplyLayout(const TFont& form_font, int numerator, int denominator) override;
@@ -142,6 +145,7 @@ class TEdit : public TControl {
 
  private:
   CodePageLineEdit* line_edit_;
+  TextWiper* wiper_;  // the line edit's, which wipes the texts it replaces
 };
 
 // A push button; never the default button, so Enter and Escape do not press it.

@@ -10,9 +10,11 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <span>
 
 #include "platform/system/code_page.h"
 #include "platform/system/exception.h"
+#include "platform/system/secret.h"
 
 namespace platform {
 namespace {
@@ -43,12 +45,24 @@ std::string FromQString(const QString& characters) {
   for (const QChar character : characters) {
     const auto code = code_page::FromUnicode(character.unicode());
     if (!code) {
+      Wipe(text);
       throw Exception("The character U+" + QString::number(character.unicode(), 16).toUpper().toStdString() +
                       " has no code");
     }
     text += static_cast<char>(*code);
   }
   return text;
+}
+
+void Wipe(QString& characters) noexcept {
+  // data() of a string that holds its buffer alone hands out that buffer, unmoved.
+  if (characters.isDetached()) {
+    const QString::DataPointer& buffer = characters.data_ptr();
+    QChar* const start = characters.data() - buffer.freeSpaceAtBegin();
+    const qsizetype room = buffer.freeSpaceAtBegin() + characters.size() + buffer.freeSpaceAtEnd();
+    Wipe(std::as_writable_bytes(std::span(start, static_cast<std::size_t>(room))));
+  }
+  characters.clear();
 }
 
 // Read through a view: iterating a QString that is not const would detach it, a copy of

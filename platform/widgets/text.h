@@ -18,6 +18,11 @@ QString ToQString(std::string_view text);
 // which the edit boxes never let in.
 std::string FromQString(const QString& characters);
 
+// Wipes the whole buffer of `characters`, its spare room too, where `characters` is its
+// only holder, and leaves `characters` empty. A buffer that another string shares is
+// left as it is, to be wiped by its last holder.
+void Wipe(QString& characters) noexcept;
+
 // Whether the code page has a code for every one of `characters`.
 bool HasCodes(QStringView characters);
 

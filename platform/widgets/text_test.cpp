@@ -111,6 +111,16 @@ class TextTest : public QObject {
     QVERIFY_THROWS_EXCEPTION(Exception, FromQString(QStringLiteral("a\nb")));
   }
 
+  // A text taken from a box shares the box's buffer: wiping it while the box still
+  // holds it must leave the box's text whole.
+  void wipingLeavesAnotherHoldersTextWhole() {
+    const QString held = ToQString("secret");
+    QString taken = held;
+    Wipe(taken);
+    QVERIFY(taken.isEmpty());
+    QCOMPARE(held, QStringLiteral("secret"));
+  }
+
   void editBoxesRefuseCharactersWithoutACode() {
     TEdit& box = form_->FindControl<TEdit>("Box");
     QLineEdit& line = box.LineEdit();
