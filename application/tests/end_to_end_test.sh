@@ -67,8 +67,12 @@ case $platform in
     }
     error_box_closed() { true; }         # no way to list windows: the next run shows it
     # The box's toplevel (captioned zentravo) has the main window's (ZENTRAVO) as parent.
+    # An object is named xdg_toplevel@ID up to libwayland 1.21 (Debian 12), and
+    # xdg_toplevel#ID from 1.22 on (Debian 13). None found is said by the caller, not
+    # by set -e ending the test without a word.
     toplevel_captioned() {
-      grep -o "xdg_toplevel@[0-9]*\.set_title(\"$1\")" "$session_folder/program.log" | tail -n 1 | cut -d . -f 1
+      { grep -oE "xdg_toplevel[@#][0-9]+\.set_title\(\"$1\"\)" "$session_folder/program.log" || true; } |
+        tail -n 1 | cut -d . -f 1
     }
     error_box_owned() {
       local main box
