@@ -5,7 +5,9 @@ reads the results, and meets the error box. Meanwhile it keeps each edit box's t
 from the bus's text-changed events alone, as a screen reader does, which must always
 be the box's text; types, pastes and composes into the input box characters that have
 a code and some that have none, which must never be heard and must ring the bell once
-each (BELLS, xkbevd's output). Ends by pressing "<-- Esci".
+each (BELLS, xkbevd's output). A run of typed boxes, whose undo histories the run
+writes over, must be heard as those boxes emptied and the result put in, and nothing
+else inserted. Ends by pressing "<-- Esci".
 
   accessibility_test.py KEY_FILE MISSING_FILE BELLS
 """
@@ -89,7 +91,7 @@ def contents(box):
 
 
 # Each box's text as a listener builds it from what it hears, and what it heard
-# inserted since it was last asked.
+# inserted, box by box, since it was last asked.
 heard = {box.name: "" for box in boxes}
 heard_inserted = []
 
@@ -100,7 +102,7 @@ def hear_text_change(event):
     before = heard.get(name, "")
     if event.type.endswith(":insert"):
         heard[name] = before[:offset] + event.any_data + before[offset:]
-        heard_inserted.append(event.any_data)
+        heard_inserted.append((name, event.any_data))
     else:
         heard[name] = before[:offset] + before[offset + length:]
 
@@ -211,13 +213,27 @@ for step, act, expected, refused in steps:
     if refused and step != "set through the bus":  # that is heard, and then its taking back
         check(not heard_inserted, f"{step} was heard inserting {heard_inserted}")
 
-# The box's text has a code for every character: the run takes it whole.
-set_contents(choice, "D")
-set_contents(key_name, key_file)
+
+def type_into(box, characters):
+    point_into(box)
+    xdotool("click", "1")
+    wait_for(lambda: box.getState().contains(pyatspi.STATE_FOCUSED) or None, f"a click gives {box.name} no focus")
+    xdotool("type", characters)
+    wait_for(lambda: contents(box) == characters or None, f"typing left {contents(box)!r} in {box.name}")
+
+
+# The box's text has a code for every character: the run takes it whole. Every box
+# the run empties has been typed into, so each has an undo history that the run writes
+# over: a listener hears only the texts going and the result coming.
+type_into(choice, "D")
+type_into(key_name, key_file)
+del heard_inserted[:]
 press(elabora)
 wait_for(lambda: contents(text) == "", "the run did not take the input box")
 check(contents(output) == "\\]\u00E3st\u2022", f"after the refusals the run gave {contents(output)!r}")
 check_heard("the run after the refusals")
+check(heard_inserted == [(output.name, contents(output))],
+      f"the run after the refusals was heard inserting {heard_inserted}")
 
 
 def role_of(node):
