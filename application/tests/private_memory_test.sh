@@ -3,7 +3,8 @@
 # of its own user may open its memory (/proc/PID/mem, which debuggers read, as the same
 # user's plain program shows it may), and a SIGSEGV leaves no core file where core
 # files are allowed, as a plain program's SIGSEGV there shows they are. Run as root, the
-# program and its reader are an unprivileged user's, since root reads any process.
+# program and its reader run as root without root's capabilities, with the power any
+# user has over its own processes and files alone: root with them reads any process.
 # Skips (77) the core files where the system's pattern hands them to a handler.
 #   private_memory_test.sh PROGRAM
 set -euo pipefail
@@ -13,12 +14,11 @@ source "$(dirname "$0")/../../testing/desktop_session.sh"
 export QT_QPA_PLATFORM=offscreen  # the window is not looked at: no display needed
 
 # Runs the command as the user whose processes are watched: this one, or under root
-# an unprivileged user, with the session's home and runtime folder made that user's.
+# root with no capability, which still reaches the program wherever it was built (a
+# user id of its own would not, in a build folder under /root).
 as_user() { "$@"; }
 if (($(id -u) == 0)); then
-  chmod 0711 "$session_folder"
-  chown 65534:65534 "$HOME" "$XDG_RUNTIME_DIR"
-  as_user() { setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@"; }
+  as_user() { setpriv --inh-caps=-all --ambient-caps=-all --bounding-set=-all -- "$@"; }
 fi
 # Each in a folder of its own: a core file is never written over one already there.
 cores=$session_folder/cores
