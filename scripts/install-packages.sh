@@ -38,6 +38,7 @@ test_packages=(
 )
 debian_packages=(
   mmdebstrap autopkgtest     # bare roots of a release; Debian's runner of a package's tests
+  piuparts                   # installs, removes and purges the package in a bare root
 )
 
 group=${1:-build}
