@@ -287,7 +287,9 @@ hook_checks() {
   fi
   { echo "lintian on the .changes: no error or warning"; sed 's/^/  /' "$work/out/lintian.log"; } >>"$work/out/checks.log"
   cp "$work/out/package-dpkg-buildpackage.log" "$root/build/package.log"
-  in_root "$root" blhc --all /build/package.log >"$work/out/blhc.log" 2>&1 || status=$?
+  # --all: every flag of hardening=+all, which debian/rules asks for; --debian: but no
+  # -fPIE or -pie, which the release's compiler and linker give by default.
+  in_root "$root" blhc --all --debian /build/package.log >"$work/out/blhc.log" 2>&1 || status=$?
   if ((status != 0)); then
     cat "$work/out/blhc.log"
     echo "test-in-debian: blhc finds flags missing in the build log (status $status)" >&2
