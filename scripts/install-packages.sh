@@ -34,6 +34,7 @@ test_packages=(
   desktop-file-utils appstream file man-db  # checks of the install tree
   lintian devscripts         # Debian's checks of the package; hardening-check
   git                        # the reproducibility test builds the package from a clone of the commit
+  reprotest disorderfs faketime  # the reproducibility test: Debian's tool, its file order and date
   valgrind                   # callgrind counts the start-up's instructions for the start-up guard
 )
 debian_packages=(

@@ -7,7 +7,8 @@
 # accounts and a namespace of their own): the build path, the order in which folders
 # list their files (disorderfs, where FUSE can mount it; the test says when not), the
 # date (faketime), time zone, locale, umask, environment, home, PATH, the kernel's
-# personality, address space randomisation and the number of processors. The clone's
+# personality, address space randomisation and the number of processors (and so of
+# the build's jobs, a job a processor, as in the package tests' build). The clone's
 # files are dated otherwise too, which reprotest does not vary; the package tests'
 # package is built from a copy of the files git tracks, without their git history, as
 # a tarball holds them, which scripts/package.sh takes otherwise than from a clone.
@@ -79,7 +80,10 @@ deb_path=build-deb/$(basename "$control_deb")
 mkdir -p "$out/control/source-root/build-deb"
 cp "$control_deb" "$out/control/source-root/$deb_path"
 
-variations=+all,-user_group,-domain_host
+# The locale it changes to is C, from the package tests' C.UTF-8: the Estonian one it
+# would choose is not there without the 230 MB of locales-all, and a locale that is not
+# there is C anyway.
+variations=+all,-user_group,-domain_host,locales.locale=C
 # disorderfs, through which reprotest shuffles the order of the files, needs FUSE.
 mkdir -p "$out/fuse-probe/under" "$out/fuse-probe/over"
 if disorderfs -q --shuffle-dirents=yes "$out/fuse-probe/under" "$out/fuse-probe/over" 2>"$out/fuse-probe.log"; then
@@ -92,10 +96,12 @@ else
 fi
 
 # diff(1) says whether the packages are the same; compare_packages.sh then says how not.
+# The build's jobs are counted in the build, under the processors reprotest gives it.
 status=0
+# shellcheck disable=SC2016
 TMPDIR=$out/tmp reprotest --verbosity=1 --no-diffoscope --variations="$variations" \
   --control-build="$out/control" --store-dir="$out/store" \
-  --source-root="$sources" "DEB_BUILD_OPTIONS=nocheck scripts/package.sh" "$deb_path" \
+  --source-root="$sources" 'DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" scripts/package.sh' "$deb_path" \
   >"$out/reprotest.log" 2>&1 || status=$?
 grep -E '^INFO:reprotest.build:[A-Z_]+ variation' "$out/reprotest.log" || true
 if ((status != 0)); then
