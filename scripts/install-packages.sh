@@ -39,6 +39,7 @@ test_packages=(
 )
 debian_packages=(
   mmdebstrap autopkgtest     # bare roots of a release; Debian's runner of a package's tests
+  uidmap                     # newuidmap and newgidmap, through which autopkgtest's runner maps its root's users
   piuparts                   # installs, removes and purges the package in a bare root
 )
 

@@ -246,7 +246,7 @@ hook_rebuild() {
     echo "test-in-debian: after a second build, debian/rules clean leaves the tree otherwise than unpacked:"$'\n'"$changed" >&2
     exit 1
   fi
-  echo "A second build in the same tree gives the same $deb, and debian/rules clean leaves the tree as unpacked" >>"$work/out/checks.log"
+  echo "After the second build, debian/rules clean leaves the tree as it was unpacked" >>"$work/out/checks.log"
 }
 
 # as_build_daemon ROOT BUILD LOG COMMAND...: the command in /build/BUILD/zentravo as a
