@@ -88,9 +88,10 @@ step_cross() {
     { echo "test-in-debian: the cross build's package is not for $cross_arch ($cross_machine)" >&2; exit 1; }
 }
 
-# piuparts installs, removes and purges the .deb in a bare root and finds nothing left
-# of it. The root holds what the package depends on, from the cache, so that piuparts
-# only installs, removes and purges the package itself.
+# piuparts installs the .deb in a bare root, removes and purges it, and finds nothing
+# left of it. The root holds what the package depends on, from the cache, so that
+# piuparts only installs, removes and purges the package itself; no release holds an
+# earlier Zentravo to upgrade from.
 step_piuparts() {
   local deb
   deb=$(echo "$work"/out/zentravo_*.deb)
@@ -101,7 +102,7 @@ step_piuparts() {
     --tmpdir="$work/piuparts" --no-upgrade-test --no-eatmydata --log-level=info \
     "$deb" >"$work/out/piuparts.log" 2>&1 || status=$?
   ((status == 0)) || tail -n 40 "$work/out/piuparts.log"
-  grep -E '^[0-9:.]* (INFO|ERROR): ' "$work/out/piuparts.log" | grep -E 'PASS|FAIL|ERROR' || true
+  grep -E ' (PASS|FAIL|ERROR): ' "$work/out/piuparts.log" || true
   ((status == 0)) || { echo "test-in-debian: piuparts failed (status $status)" >&2; exit 1; }
 }
 
