@@ -185,14 +185,14 @@ has_word() { [[ " $2 " == *" $1 "* ]]; }
 # with_word WORD LIST: LIST with WORD added, unless it holds it already.
 with_word() { if has_word "$1" "$2"; then echo "$2"; else echo "${2:+$2 }$1"; fi; }
 
-# told BUILD LIST: the build options or profiles LIST as the build BUILD takes them:
-# as they are for "package", the build as told; with nocheck for "nocheck"; with cross
-# and nocheck for "cross" (cross is a profile only, but no option takes it).
+# told BUILD LIST [profiles]: the build options (or with "profiles", the build
+# profiles) LIST as the build BUILD takes them: as they are for "package", the build as
+# told; with nocheck for "nocheck" and "cross", and the profile cross for "cross".
 told() {
-  case $1 in
-    package) echo "$2" ;;
-    nocheck) with_word nocheck "$2" ;;
-    cross) with_word cross "$(with_word nocheck "$2")" ;;
+  case $1:${3:-options} in
+    package:*) echo "$2" ;;
+    nocheck:* | cross:options) with_word nocheck "$2" ;;
+    cross:profiles) with_word cross "$(with_word nocheck "$2")" ;;
   esac
 }
 
@@ -207,7 +207,7 @@ hook_build_deps() {
   local root=$1 build=$2
   mkdir -p "$root/build/$build"
   git -C "$source" archive --prefix=zentravo/ "$commit" | tar --extract --directory="$root/build/$build"
-  in_root "$root" env DEBIAN_FRONTEND=noninteractive DEB_BUILD_PROFILES="$(told "$build" "$build_profiles")" \
+  in_root "$root" env DEBIAN_FRONTEND=noninteractive DEB_BUILD_PROFILES="$(told "$build" "$build_profiles" profiles)" \
     sh -c "cd /build/$build/zentravo && apt-get build-dep -y -q $(host_arch "$build" --host-architecture) ./" >"$work/out/$build-build-dep.log" 2>&1 ||
     { tail -n 30 "$work/out/$build-build-dep.log"; echo "test-in-debian: apt-get build-dep failed" >&2; exit 1; }
 }
@@ -260,7 +260,7 @@ as_build_daemon() {
   # shellcheck disable=SC2016  # the inner shell expands its own arguments
   if ! with_own_shm "$root" unshare --net chroot --userspec=zentravo-build:zentravo-build "$root" \
     /usr/bin/env -i HOME=/nonexistent PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 \
-    DEB_BUILD_OPTIONS="$(told "$build" "$build_options")" DEB_BUILD_PROFILES="$(told "$build" "$build_profiles")" \
+    DEB_BUILD_OPTIONS="$(told "$build" "$build_options")" DEB_BUILD_PROFILES="$(told "$build" "$build_profiles" profiles)" \
     sh -c 'cd "$0" && exec "$@"' "/build/$build/zentravo" "$@" </dev/null >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "test-in-debian: $* failed; the whole log is in the step's output above" >&2
