@@ -83,6 +83,9 @@ step_cross() {
   architecture=$(dpkg-deb --field "$deb" Architecture)
   dpkg-deb --fsys-tarfile "$deb" | tar --extract --to-stdout ./usr/bin/zentravo >"$work/cross/zentravo"
   machine=$(readelf --file-header "$work/cross/zentravo" | sed -n 's/^ *Machine: *//p')
+  echo "The Build-Depends of a cross build with the tests can be met:" \
+    "$(grep -c '^Inst ' "$work/out/cross-with-tests-build-dep.log") more packages, among them" \
+    "$(grep -o '^Inst \(libgtest-dev\|xvfb\|python3-pil\|openbox\)[^ ]*' "$work/out/cross-with-tests-build-dep.log" | cut -d' ' -f2 | paste -sd' ')"
   echo "$(basename "$deb"): Architecture $architecture, /usr/bin/zentravo built for $machine"
   [[ $architecture == "$cross_arch" && $machine == "$cross_machine" ]] ||
     { echo "test-in-debian: the cross build's package is not for $cross_arch ($cross_machine)" >&2; exit 1; }
@@ -210,6 +213,14 @@ hook_build_deps() {
   in_root "$root" env DEBIAN_FRONTEND=noninteractive DEB_BUILD_PROFILES="$(told "$build" "$build_profiles" profiles)" \
     sh -c "cd /build/$build/zentravo && apt-get build-dep -y -q $(host_arch "$build" --host-architecture) ./" >"$work/out/$build-build-dep.log" 2>&1 ||
     { tail -n 30 "$work/out/$build-build-dep.log"; echo "test-in-debian: apt-get build-dep failed" >&2; exit 1; }
+  [[ $build == cross ]] || return 0
+  # A cross build that runs the tests asks for the tests' Build-Depends too, the tools
+  # among them (marked :native) for the build machine: apt must find them all.
+  in_root "$root" env DEB_BUILD_PROFILES=cross sh -c \
+    "cd /build/cross/zentravo && apt-get build-dep --simulate $(host_arch cross --host-architecture) ./" \
+    >"$work/out/cross-with-tests-build-dep.log" 2>&1 ||
+    { tail -n 30 "$work/out/cross-with-tests-build-dep.log"
+      echo "test-in-debian: the Build-Depends of a cross build with its tests cannot be met" >&2; exit 1; }
 }
 
 # hook_build ROOT BUILD: dpkg-buildpackage in /build/BUILD/zentravo, whose results go to
