@@ -100,9 +100,13 @@ step_piuparts() {
   deb=$(echo "$work"/out/zentravo_*.deb)
   mmdebstrap_root piuparts "$work/piuparts/root.tar.gz" --variant=minbase --include="$(package_depends "$deb")" \
     --customize-hook="sync-out /var/cache/apt/archives $work/piuparts/downloaded"
+  # On Debian 13, apt's preconfiguring during piuparts's own installs leaves debconf's
+  # temporary folder behind, which is no file of the package's; Debian 12's piuparts
+  # does not know it.
   local status=0
   piuparts --basetgz="$work/piuparts/root.tar.gz" --keep-sources-list --distribution="$suite" \
     --tmpdir="$work/piuparts" --no-upgrade-test --no-eatmydata --log-level=info \
+    --ignore=/var/cache/debconf/tmp.ci/ \
     "$deb" >"$work/out/piuparts.log" 2>&1 || status=$?
   ((status == 0)) || tail -n 40 "$work/out/piuparts.log"
   grep -E ' (PASS|FAIL|ERROR): ' "$work/out/piuparts.log" || true
