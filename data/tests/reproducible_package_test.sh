@@ -26,8 +26,12 @@ source_folder=$1 package_folder=$2 out=$3
 
 # As root, in mount and PID namespaces of its own, which end with the test: nothing it
 # mounts (disorderfs) or starts outlives it, however it ends.
+# In a chroot, whose root is no mount point, the root's propagation cannot be made
+# private: there the new namespace keeps the propagation it has.
 if ((EUID == 0)) && [[ -z ${ZENTRAVO_REPRODUCIBLE_NAMESPACES:-} ]]; then
-  ZENTRAVO_REPRODUCIBLE_NAMESPACES=1 exec unshare --mount --propagation private --pid --fork --kill-child \
+  propagation=private
+  unshare --mount --propagation private true 2>/dev/null || propagation=unchanged
+  ZENTRAVO_REPRODUCIBLE_NAMESPACES=1 exec unshare --mount --propagation "$propagation" --pid --fork --kill-child \
     --mount-proc "$0" "$@"
 fi
 unset ZENTRAVO_REPRODUCIBLE_NAMESPACES
