@@ -36,11 +36,14 @@ test_packages=(
   desktop-file-utils appstream file man-db  # checks of the install tree
   lintian devscripts         # Debian's checks of the package; hardening-check
   git                        # the reproducibility test builds the package from a clone of the commit
+  reprotest disorderfs faketime  # the reproducibility test: Debian's tool, its file order and date
   valgrind                   # callgrind counts the start-up's instructions for the start-up guard
   gdb                        # gcore dumps the running program for the memory test
 )
 debian_packages=(
   mmdebstrap autopkgtest     # bare roots of a release; Debian's runner of a package's tests
+  uidmap                     # newuidmap and newgidmap, through which autopkgtest's runner maps its root's users
+  piuparts                   # installs, removes and purges the package in a bare root
 )
 orca_packages=(
   orca speech-dispatcher     # scripts/orca-trial.sh: the screen reader and its speech server

@@ -6,14 +6,15 @@
 # dpkg-buildpackage's log and the objects it built stay in PACKAGE_FOLDER/zentravo/build-deb/
 # for the tests that read them. A build
 # option (nocheck) goes to DEB_BUILD_OPTIONS; with none, the package runs its own tests
-# as a build daemon does.
+# as a build daemon does. Like a build daemon, it runs a job a processor (parallel=N).
 #   build_package.sh SOURCE_FOLDER PACKAGE_FOLDER [DEB_BUILD_OPTIONS]
 set -euo pipefail
 source_folder=$1 out=$2 build_options=${3:-}
 
 unset SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS DEB_BUILD_MAINT_OPTIONS DEB_BUILD_PROFILES \
   CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
-[[ -z $build_options ]] || export DEB_BUILD_OPTIONS=$build_options
+DEB_BUILD_OPTIONS="${build_options:+$build_options }parallel=$(nproc)"
+export DEB_BUILD_OPTIONS
 # The reproducibility test builds under another time zone, locale and umask than these.
 export LC_ALL=C.UTF-8 TZ=UTC
 umask 022

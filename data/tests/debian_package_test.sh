@@ -69,12 +69,22 @@ if [[ -f $doc/changelog.gz ]]; then
   [[ $changelog_version == "$version" ]] ||
     record_failure "the changelog's newest entry is $changelog_version, the package $version"
 fi
+# The metainfo declares two: the program's, which the copyright file gives all files,
+# and its own, which the copyright file gives the metainfo file.
 if [[ -f $doc/copyright ]]; then
-  declared=$(sed -n 's:.*<project_license>\(.*\)</project_license>.*:\1:p' \
-    "$out/root/usr/share/metainfo/$app_id.metainfo.xml")
-  licences=$(sed -n 's/^License: *//p' "$doc/copyright" | sort -u)
-  [[ -n $declared && $licences == "$declared" ]] ||
-    record_failure "the copyright file states the licences \"$licences\", the metainfo \"$declared\""
+  metainfo=data/$app_id.metainfo.xml
+  declared() { sed -n "s:.*<$1>\(.*\)</$1>.*:\1:p" "$out/root/usr/share/metainfo/$app_id.metainfo.xml"; }
+  # The License of the copyright file's paragraph whose Files are exactly $1.
+  licence_of() {
+    awk -v files="$1" '/^Files:/ { sub(/^Files: */, ""); current = $0 }
+      /^License:/ && current == files { sub(/^License: */, ""); print } /^$/ { current = "" }' "$doc/copyright"
+  }
+  for pair in "* project_license" "$metainfo metadata_license"; do
+    files=${pair% *} element=${pair##* }
+    [[ -n $(declared "$element") && $(licence_of "$files") == "$(declared "$element")" ]] ||
+      record_failure "the copyright file gives $files the licence \"$(licence_of "$files")\"," \
+        "the metainfo's $element is \"$(declared "$element")\""
+  done
 fi
 
 # The program says this version (the build gives it), and so does the manual page's
