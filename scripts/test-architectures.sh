@@ -15,7 +15,7 @@
 #   build  a cross build with Debian's cross compiler (g++-TRIPLET) against that root,
 #          with the flags the package gets on ARCH (dpkg-buildflags, hardening=+all),
 #          warnings as errors, in build-architectures/ARCH
-#   tests  as dh_auto_test runs them, each program under qemu-ARCH-static -L ROOT
+#   tests  as dh_auto_test runs them, each program under qemu -L ROOT (qemu-ARCH-static)
 # and then one line for each: built or not, tests passed of run, the failures, its
 # time and what it downloaded.
 #
@@ -25,7 +25,7 @@
 # is left behind. It registers no binfmt handler and changes no kernel setting (every
 # program of ARCH is started by qemu, by name), and adds no architecture to this
 # machine's dpkg. Installs what it needs that is missing (scripts/install-packages.sh
-# test, mmdebstrap, qemu-user-static, crossbuild-essential-ARCH).
+# test, mmdebstrap, qemu-user-static (qemu-user after Debian 12), crossbuild-essential-ARCH).
 set -euo pipefail
 
 self=$(realpath "$0")
@@ -46,8 +46,16 @@ architecture_settings() {
     powerpc64) name=ppc64 ;;
     powerpc) name=ppc ;;
   esac
-  qemu=/usr/bin/qemu-$name-static
+  # Of the emulators qemu's package holds, the one of that processor's name.
+  qemu=$(dpkg-query -L "$qemu_package" | grep -m 1 -x -e "/usr/bin/qemu-$name-static" -e "/usr/bin/qemu-$name" || true)
 }
+
+# qemu's user-mode emulators, each a static program: qemu-user-static on Debian 12
+# (qemu-NAME-static); on later releases qemu-user itself (qemu-NAME), where
+# qemu-user-static is a transitional package that brings qemu-user-binfmt, whose
+# binfmt.d files would have the next boot register qemu with the kernel.
+qemu_package="qemu-user"
+[[ $(sed -n "s/^VERSION_CODENAME=//p" /etc/os-release) != bookworm ]] || qemu_package="qemu-user-static"
 
 # The release architectures of this machine's release but its own, as the release's
 # Release file in apt's lists names them (the Architectures field, less "all").
@@ -106,7 +114,7 @@ build_and_test() {
 
   rm -rf --one-file-system "$build"
   mkdir -p "$build"
-  [[ -x $qemu ]] || { echo "test-architectures: qemu-user-static has no $qemu for $arch" >&2; return 1; }
+  [[ -n $qemu ]] || { echo "test-architectures: $qemu_package has no emulator for $arch ($processor)" >&2; return 1; }
   local emulator=("$qemu" -L "$root")
   local setting
   for setting in $(emulator_settings "$arch" "$root" "$multiarch"); do emulator+=(-E "$setting"); done
@@ -254,7 +262,8 @@ hook_in_root() {
   local status=0
   # shellcheck disable=SC2016  # expanded by the shell in the namespace
   unshare --mount --propagation private -- bash -c '
-    mount --bind "$2" "$1$2" && mount -t tmpfs -o mode=1777,nosuid,nodev zentravo-shm "$1/dev/shm" &&
+    mount --rbind "$1" "$1" && mount --bind "$2" "$1$2" &&
+      mount -t tmpfs -o mode=1777,nosuid,nodev zentravo-shm "$1/dev/shm" &&
       chroot "$1" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         ZENTRAVO_ARCHITECTURES_CACHE="$2" /root/zentravo/scripts/test-architectures.sh "${@:3}" </dev/null' \
     bash "$root" "$cache" "$@" || status=$?
@@ -319,7 +328,7 @@ architectures=("$@")
 ((${#architectures[@]} > 0)) || { echo "test-architectures: no architecture to test" >&2; exit 1; }
 
 "$source/scripts/install-packages.sh" test
-host_packages=(mmdebstrap qemu-user-static)
+host_packages=(mmdebstrap "$qemu_package")
 for arch in "${architectures[@]}"; do host_packages+=("crossbuild-essential-$arch"); done
 missing=()
 for package in "${host_packages[@]}"; do
@@ -351,7 +360,12 @@ export cache logs suite jobs
 # the lock of ARCH's root.
 make_root() {
   local arch=$1 place=$cache/$suite-$1
-  local wanted="$suite ${root_packages[*]}"
+  # From Debian 13 on, packages hold their files in /usr alone, and a root has its
+  # programs' interpreter (/lib/ld-*) only through merged /usr's links, which
+  # mmdebstrap's merged-usr hook makes as the root's packages expect them.
+  local merged_usr=()
+  [[ $suite == bookworm ]] || merged_usr=(--hook-dir=/usr/share/mmdebstrap/hooks/merged-usr)
+  local wanted="$suite ${root_packages[*]}${merged_usr:+ merged-usr}"
   echo 0 >"$logs/$arch.downloaded"
   if [[ ! -f $place/packages || $(<"$place/packages") != "$wanted" || ! -d $place/root ]]; then
     rm -rf --one-file-system "$place"
@@ -363,17 +377,16 @@ make_root() {
     packages=$(IFS=,; echo "${root_packages[*]}")
     setpriv --pdeathsig KILL -- unshare --mount --propagation private --pid --fork --kill-child \
       mmdebstrap --mode=root --variant=extract --architectures="$arch" --include="$packages" \
-      --skip=check/qemu --skip=chroot/mount --skip=cleanup/apt/cache \
+      --skip=check/qemu --skip=chroot/mount --skip=cleanup/apt/cache "${merged_usr[@]}" \
       "$suite" "$place/root.new" "deb $mirror $suite main" "deb $mirror $suite-updates main" \
-      "deb $security $suite-security main"
+      "deb $security $suite-security main" || return 1
     find "$place/root.new/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -printf '%s\n' |
       awk '{ sum += $1 } END { print sum + 0 }' >"$logs/$arch.downloaded"
     find "$place/root.new/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -delete
     # The root has no /dev and no /tmp of its own, so that the programs under qemu
     # open this machine's devices, X sockets and temporary folders.
     rm -rf --one-file-system "$place/root.new/dev" "$place/root.new/tmp"
-    mv "$place/root.new" "$place/root"
-    echo "$wanted" >"$place/packages"
+    mv "$place/root.new" "$place/root" && echo "$wanted" >"$place/packages" || return 1
   fi
   # Also in a root kept from before: links made relative, and the interpreter there.
   relative_links "$place/root"
