@@ -360,12 +360,13 @@ export cache logs suite jobs
 # the lock of ARCH's root.
 make_root() {
   local arch=$1 place=$cache/$suite-$1
-  # From Debian 13 on, packages hold their files in /usr alone, and a root has its
-  # programs' interpreter (/lib/ld-*) only through merged /usr's links, which
-  # mmdebstrap's merged-usr hook makes as the root's packages expect them.
-  local merged_usr=()
-  [[ $suite == bookworm ]] || merged_usr=(--hook-dir=/usr/share/mmdebstrap/hooks/merged-usr)
-  local wanted="$suite ${root_packages[*]}${merged_usr:+ merged-usr}"
+  # From Debian 13 on, packages hold their files in /usr alone and base-files holds
+  # merged /usr's links (/lib -> usr/lib), through which the programs' interpreter
+  # (/lib/ld-*) is found. Debian 12's base-files has none, and its roots are kept as
+  # they were made.
+  local packages=("${root_packages[@]}")
+  [[ $suite == bookworm ]] || packages+=(base-files)
+  local wanted="$suite ${packages[*]}"
   echo 0 >"$logs/$arch.downloaded"
   if [[ ! -f $place/packages || $(<"$place/packages") != "$wanted" || ! -d $place/root ]]; then
     rm -rf --one-file-system "$place"
@@ -373,11 +374,9 @@ make_root() {
     # mmdebstrap unpacks with dpkg-deb and runs nothing of ARCH: no check that ARCH's
     # programs run (it would run one), no /dev, /proc or /sys mounted in the root. It
     # keeps the packages, to be counted, in the root's apt cache.
-    local packages
-    packages=$(IFS=,; echo "${root_packages[*]}")
     setpriv --pdeathsig KILL -- unshare --mount --propagation private --pid --fork --kill-child \
-      mmdebstrap --mode=root --variant=extract --architectures="$arch" --include="$packages" \
-      --skip=check/qemu --skip=chroot/mount --skip=cleanup/apt/cache "${merged_usr[@]}" \
+      mmdebstrap --mode=root --variant=extract --architectures="$arch" --include="$(IFS=,; echo "${packages[*]}")" \
+      --skip=check/qemu --skip=chroot/mount --skip=cleanup/apt/cache \
       "$suite" "$place/root.new" "deb $mirror $suite main" "deb $mirror $suite-updates main" \
       "deb $security $suite-security main" || return 1
     find "$place/root.new/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -printf '%s\n' |
