@@ -5,8 +5,11 @@
 # example key file whose outputs are fixed, the offscreen Qt suites, and the
 # real-window tests on a private Xvfb (this machine's X server and tools; only the
 # programs built run under the emulator).
-#   scripts/test-architectures.sh [ARCH...]     (default: i386 s390x arm64 armhf)
-# For each architecture, side by side:
+#   scripts/test-architectures.sh [--at-once N] [--in-debian 12|13] [ARCH...]
+# ARCH by its Debian name; by default every release architecture of this machine's
+# release but its own, as the Release file names them. --in-debian runs all this in a bare root of
+# that release (see in_debian below), so with its compilers, qemu and packages.
+# For each architecture, side by side (no more than N at once):
 #   root   a folder of Debian's packages of this machine's release for ARCH (Qt, GTest,
 #          the fonts: the target's side of debian/control's Build-Depends), extracted
 #          by mmdebstrap --variant=extract, which unpacks and runs nothing of ARCH; it is
@@ -25,7 +28,7 @@
 # is left behind. It registers no binfmt handler and changes no kernel setting (every
 # program of ARCH is started by qemu, by name), and adds no architecture to this
 # machine's dpkg. Installs what it needs that is missing (scripts/install-packages.sh
-# test, mmdebstrap, qemu-user-static (qemu-user after Debian 12), crossbuild-essential-ARCH).
+# test, mmdebstrap, qemu-user-static or on Debian 13 qemu-user, crossbuild-essential-ARCH).
 set -euo pipefail
 
 self=$(realpath "$0")
