@@ -7,8 +7,9 @@
 # programs built run under the emulator).
 #   scripts/test-architectures.sh [--at-once N] [--in-debian 12|13] [ARCH...]
 # ARCH by its Debian name; by default every release architecture of this machine's
-# release but its own, as the Release file names them. --in-debian runs all this in a bare root of
-# that release (see in_debian below), so with its compilers, qemu and packages.
+# release but its own, as the release's Release file names them. --in-debian runs all
+# this in a bare root of that release (see in_debian below), so with its compilers,
+# qemu and packages.
 # For each architecture, side by side (no more than N at once):
 #   root   a folder of Debian's packages of this machine's release for ARCH (Qt, GTest,
 #          the fonts: the target's side of debian/control's Build-Depends), extracted
