@@ -96,7 +96,8 @@ emulator_settings() {
     s390x) echo QT_XCB_NO_MITSHM=1 ;;
     # Under qemu-aarch64 Qt does not see its plugin folder in the root (-L), only the
     # program's own folder, and so finds no platform plugin: the folder is named.
-    arm64) echo "QT_PLUGIN_PATH=$2/usr/lib/$3/qt6/plugins" ;;
+    # So too under qemu-riscv64 (Debian 13).
+    arm64 | riscv64) echo "QT_PLUGIN_PATH=$2/usr/lib/$3/qt6/plugins" ;;
   esac
 }
 
