@@ -5,8 +5,12 @@
 # example key file whose outputs are fixed, the offscreen Qt suites, and the
 # real-window tests on a private Xvfb (this machine's X server and tools; only the
 # programs built run under the emulator).
-#   scripts/test-architectures.sh [ARCH...]     (default: i386 s390x arm64 armhf)
-# For each architecture, side by side:
+#   scripts/test-architectures.sh [--at-once N] [--in-debian 12|13] [ARCH...]
+# ARCH by its Debian name; by default every release architecture of this machine's
+# release but its own, as the release's Release file names them. --in-debian runs all
+# this in a bare root of that release (see in_debian below), so with its compilers,
+# qemu and packages.
+# For each architecture, side by side (no more than N at once):
 #   root   a folder of Debian's packages of this machine's release for ARCH (Qt, GTest,
 #          the fonts: the target's side of debian/control's Build-Depends), extracted
 #          by mmdebstrap --variant=extract, which unpacks and runs nothing of ARCH; it is
@@ -15,7 +19,7 @@
 #   build  a cross build with Debian's cross compiler (g++-TRIPLET) against that root,
 #          with the flags the package gets on ARCH (dpkg-buildflags, hardening=+all),
 #          warnings as errors, in build-architectures/ARCH
-#   tests  as dh_auto_test runs them, each program under qemu-ARCH-static -L ROOT
+#   tests  as dh_auto_test runs them, each program under qemu -L ROOT (qemu-ARCH-static)
 # and then one line for each: built or not, tests passed of run, the failures, its
 # time and what it downloaded.
 #
@@ -25,21 +29,60 @@
 # is left behind. It registers no binfmt handler and changes no kernel setting (every
 # program of ARCH is started by qemu, by name), and adds no architecture to this
 # machine's dpkg. Installs what it needs that is missing (scripts/install-packages.sh
-# test, mmdebstrap, qemu-user-static, symlinks, crossbuild-essential-ARCH).
+# test, mmdebstrap, qemu-user-static or on Debian 13 qemu-user, crossbuild-essential-ARCH).
 set -euo pipefail
 
 self=$(realpath "$0")
 source=$(realpath "$(dirname "$self")/..")
 
-# The settings for ARCH: its GNU type, multiarch folder, processor and qemu's name.
+# The settings for ARCH, as dpkg-architecture names them: its GNU type, multiarch
+# folder and processor, and qemu's emulator of that processor.
 architecture_settings() {
   triplet=$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_TYPE 2>/dev/null)
   multiarch=$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)
   processor=$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_CPU 2>/dev/null)
+  # qemu names a few processors otherwise than GNU does; the others alike (aarch64,
+  # arm, mips64el, mipsel, riscv64, s390x).
+  local name=$processor
   case $processor in
-    i?86) qemu="qemu-i386-static" ;;
-    *) qemu=qemu-$processor-static ;;
+    i?86) name=i386 ;;
+    powerpc64le) name=ppc64le ;;
+    powerpc64) name=ppc64 ;;
+    powerpc) name=ppc ;;
   esac
+  # Of the emulators qemu's package holds, the one of that processor's name.
+  qemu=$(dpkg-query -L "$qemu_package" | grep -m 1 -x -e "/usr/bin/qemu-$name-static" -e "/usr/bin/qemu-$name" || true)
+}
+
+# qemu's user-mode emulators, each a static program: qemu-user-static on Debian 12
+# (qemu-NAME-static); on later releases qemu-user itself (qemu-NAME), where
+# qemu-user-static is a transitional package that brings qemu-user-binfmt, whose
+# binfmt.d files would have the next boot register qemu with the kernel.
+qemu_package="qemu-user"
+[[ $(sed -n "s/^VERSION_CODENAME=//p" /etc/os-release) != bookworm ]] || qemu_package="qemu-user-static"
+
+# The release architectures of this machine's release but its own, as the release's
+# Release file in apt's lists names them (the Architectures field, less "all").
+release_architectures() {
+  local own release="" filename metakey
+  own=$(dpkg --print-architecture)
+  # shellcheck disable=SC2016  # apt-get expands $(FILENAME) and $(METAKEY)
+  while read -r filename metakey; do
+    release=${filename%"_${metakey//\//_}"*}_InRelease
+    [[ -f $release ]] || release=${release%_InRelease}_Release
+    [[ -f $release ]] && break
+  done < <(apt-get indextargets --format '$(FILENAME) $(METAKEY)' "Codename: $suite" 'Label: Debian' 'Created-By: Packages')
+  [[ -f $release ]] || { echo "test-architectures: apt's lists hold no Release file of $suite" >&2; return 1; }
+  sed -n 's/^Architectures: *//p' "$release" | tr ' ' '\n' | grep -vx -e '' -e all -e "$own"
+}
+
+# The program interpreter that ARCH's programs name (readelf's PT_INTERP), read from
+# the C library of the root (ROOT), which names it as a program does.
+program_interpreter() {
+  local libc
+  libc=$(find "$1/lib/$2" "$1/usr/lib/$2" -maxdepth 1 -name 'libc.so.6' -print -quit 2>/dev/null)
+  [[ -n $libc ]] || return 1
+  readelf --program-headers "$libc" | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]$/\1/p'
 }
 
 # emulator_settings ARCH ROOT MULTIARCH: what the emulator cannot do for ARCH's programs
@@ -53,7 +96,8 @@ emulator_settings() {
     s390x) echo QT_XCB_NO_MITSHM=1 ;;
     # Under qemu-aarch64 Qt does not see its plugin folder in the root (-L), only the
     # program's own folder, and so finds no platform plugin: the folder is named.
-    arm64) echo "QT_PLUGIN_PATH=$2/usr/lib/$3/qt6/plugins" ;;
+    # So too under qemu-riscv64 (Debian 13).
+    arm64 | riscv64) echo "QT_PLUGIN_PATH=$2/usr/lib/$3/qt6/plugins" ;;
   esac
 }
 
@@ -75,7 +119,8 @@ build_and_test() {
 
   rm -rf --one-file-system "$build"
   mkdir -p "$build"
-  local emulator=("/usr/bin/$qemu" -L "$root")
+  [[ -n $qemu ]] || { echo "test-architectures: $qemu_package has no emulator for $arch ($processor)" >&2; return 1; }
+  local emulator=("$qemu" -L "$root")
   local setting
   for setting in $(emulator_settings "$arch" "$root" "$multiarch"); do emulator+=(-E "$setting"); done
   cat >"$build/toolchain.cmake" <<TOOLCHAIN
@@ -156,6 +201,89 @@ rules_variable() {
     --eval "zentravo-print-%: ; @printf '%s\n' '\$(\$*)'" "zentravo-print-$1"
 }
 
+# --- Another release: this script run again in a root of that release. ---
+
+# in_debian 12|13 [OPTION...] [ARCH...]: this script, with the options and
+# architectures given, in a bare root of that Debian release that mmdebstrap makes
+# (unshare mode, as scripts/test-in-debian.sh makes its roots), where it installs
+# that release's test group, cross compilers, mmdebstrap and qemu, and makes roots of
+# that release: so its own release architectures are the default. The packages that
+# root downloads are kept in $cache/SUITE-packages for the next run (given to the root
+# by sync-in and handed back by sync-out, under a lock); the roots of each architecture
+# in $cache itself, as SUITE-ARCH, as on this machine.
+in_debian() {
+  local release=$1 suite
+  shift
+  case $release in 12) suite=bookworm ;; 13) suite=trixie ;; esac
+  "$source/scripts/install-packages.sh" debian
+  # shellcheck source=debian-registry.sh source-path=SCRIPTDIR
+  source "$source/scripts/debian-registry.sh"
+  debian_registry test-architectures
+  local packages=$cache/$suite-packages work status=0
+  mkdir -p "$packages"
+  work=$(realpath "$(mktemp -d "$(realpath "${ZENTRAVO_DEBIAN_WORK:-/var/tmp}")/zentravo-architectures-$release-XXXXXX")")
+  mkdir "$work/cached" "$work/downloaded"
+  { flock 9 && copy_packages "$packages" "$work/cached"; } 9>"$packages.lock"
+  echo "== Debian $release ($suite), from $mirror: a root of its own for: ${*:-its release architectures}"
+  local start=$SECONDS
+  # shellcheck disable=SC2016  # mmdebstrap's hooks are given the root as $1
+  TMPDIR=$work setpriv --pdeathsig KILL -- unshare --mount --propagation private --pid --fork --kill-child \
+    mmdebstrap --mode=unshare --quiet --variant=minbase --skip=essential/unlink \
+    --setup-hook='mkdir -p "$1/var/cache/apt/archives"' \
+    --setup-hook="sync-in $work/cached /var/cache/apt/archives" \
+    --customize-hook="$(printf '%q --in-root "$1" %q %q' "$self" "$work" "$cache") $(printf '%q ' "$@")" \
+    --customize-hook="sync-out /var/cache/apt/archives $work/downloaded" \
+    "$suite" /dev/null "deb $mirror $suite main" "deb $mirror $suite-updates main" "deb $security $suite-security main" ||
+    status=$?
+  local downloaded
+  downloaded=$(cd "$work/downloaded" && find . -maxdepth 1 -name '*.deb' -printf '%f %s\n' |
+    while read -r name size; do [[ -e $work/cached/$name ]] || echo "$size"; done |
+    awk '{ sum += $1 } END { printf "%.0f MB", sum / 1e6 }')
+  { flock 9 && copy_packages "$work/downloaded" "$packages"; } 9>"$packages.lock"
+  [[ $(cat "$work/status" 2>/dev/null) == 0 ]] || status=1
+  rm -rf --one-file-system "$work"
+  echo "Debian $release: $((SECONDS - start)) s in all; the root downloaded $downloaded of packages of its own; its logs in build-architectures/debian-$release"
+  return "$status"
+}
+
+# copy_packages FROM TO: the .deb files of FROM that TO lacks, as hard links.
+copy_packages() {
+  local debs=("$1"/*.deb)
+  [[ -e ${debs[0]} ]] || return 0
+  cp --link --no-clobber -t "$2" "${debs[@]}"
+}
+
+# hook_in_root ROOT WORK CACHE [OPTION...] [ARCH...]: as mmdebstrap's customize hook,
+# this working tree (without its build folders) copied into ROOT and run there, its
+# status in WORK/status and its logs copied to build-architectures/debian-RELEASE. In
+# a mount namespace of the hook's own, which ends with it: the cache of roots (CACHE)
+# bound in at the same path, and a /dev/shm of the root's own.
+hook_in_root() {
+  local root=$1 work=$2 cache=$3 release
+  shift 3
+  release=$(sed -n 's/^VERSION_ID="\{0,1\}\([0-9]*\).*/\1/p' "$root/etc/os-release")
+  mkdir -p "$root/root/zentravo" "$root$cache" "$root/dev/shm"
+  tar --exclude='./build*' --exclude=./.git -C "$source" -cf - . | tar -xf - -C "$root/root/zentravo"
+  local status=0
+  # shellcheck disable=SC2016  # expanded by the shell in the namespace
+  unshare --mount --propagation private -- bash -c '
+    mount --rbind "$1" "$1" && mount --bind "$2" "$1$2" &&
+      mount -t tmpfs -o mode=1777,nosuid,nodev zentravo-shm "$1/dev/shm" &&
+      chroot "$1" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        ZENTRAVO_ARCHITECTURES_CACHE="$2" /root/zentravo/scripts/test-architectures.sh "${@:3}" </dev/null' \
+    bash "$root" "$cache" "$@" || status=$?
+  echo "$status" >"$work/status"
+  rm -rf "$source/build-architectures/debian-$release"
+  mkdir -p "$source/build-architectures"
+  cp -r "$root/root/zentravo/build-architectures/logs" "$source/build-architectures/debian-$release" 2>/dev/null || true
+}
+
+if [[ ${1:-} == --in-root ]]; then
+  [[ -n ${MMDEBSTRAP_HOOK:-} ]] || { echo "test-architectures: --in-root runs only as mmdebstrap's hook" >&2; exit 2; }
+  hook_in_root "${@:2}"
+  exit 0
+fi
+
 if [[ ${1:-} == --in-namespaces ]]; then
   # Only as the first process of the architecture's own PID namespace.
   (($$ == 1)) || { echo "test-architectures: --in-namespaces runs only in namespaces of its own" >&2; exit 2; }
@@ -165,16 +293,47 @@ fi
 
 # --- The run. ---
 
-architectures=("$@")
-((${#architectures[@]} > 0)) || architectures=(i386 s390x arm64 armhf)
+usage() { echo "usage: scripts/test-architectures.sh [--at-once N] [--in-debian 12|13] [ARCH...]" >&2; exit 2; }
+at_once='' in_debian=''
+while (($# > 0)); do
+  case $1 in
+    --at-once)
+      [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || usage
+      at_once=$2
+      shift 2
+      ;;
+    --in-debian)
+      [[ ${2:-} == 12 || ${2:-} == 13 ]] || usage
+      in_debian=$2
+      shift 2
+      ;;
+    -*) usage ;;
+    *) break ;;
+  esac
+done
 if ((EUID != 0)); then
   echo "test-architectures: needs root, for mmdebstrap and namespaces" >&2
   exit 1
 fi
 cd "$source"
+cache=${ZENTRAVO_ARCHITECTURES_CACHE:-/var/cache/zentravo-test-architectures}
+mkdir -p "$cache"
+cache=$(realpath "$cache")
+
+if [[ -n $in_debian ]]; then
+  in_debian "$in_debian" ${at_once:+--at-once "$at_once"} "$@"
+  exit
+fi
+
+# This machine's release, whose cross compilers and Qt tools build against the root,
+# and unless told otherwise its release architectures.
+suite=$(sed -n "s/^VERSION_CODENAME=//p" /etc/os-release)
+architectures=("$@")
+((${#architectures[@]} > 0)) || mapfile -t architectures < <(release_architectures)
+((${#architectures[@]} > 0)) || { echo "test-architectures: no architecture to test" >&2; exit 1; }
 
 "$source/scripts/install-packages.sh" test
-host_packages=(mmdebstrap qemu-user-static symlinks)
+host_packages=(mmdebstrap "$qemu_package")
 for arch in "${architectures[@]}"; do host_packages+=("crossbuild-essential-$arch"); done
 missing=()
 for package in "${host_packages[@]}"; do
@@ -187,21 +346,17 @@ if ((${#missing[@]} > 0)); then
   "${apt_get[@]}" install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# This machine's release, whose cross compilers and Qt tools build against the root,
-# and the registry its packages come from.
-suite=$(sed -n "s/^VERSION_CODENAME=//p" /etc/os-release)
+# The registry this machine's packages come from.
 # shellcheck source=debian-registry.sh source-path=SCRIPTDIR
 source "$source/scripts/debian-registry.sh"
 debian_registry test-architectures
 
-cache=${ZENTRAVO_ARCHITECTURES_CACHE:-/var/cache/zentravo-test-architectures}
-mkdir -p "$cache" "$source/build-architectures"
-cache=$(realpath "$cache")
 logs=$source/build-architectures/logs
 rm -rf "$logs"
 mkdir -p "$logs"
-# Side by side, each build takes its share of the processors.
-jobs=$(($(nproc) / ${#architectures[@]}))
+# Side by side (all, or --at-once of them), each build takes its share of the processors.
+at_once=${at_once:-${#architectures[@]}}
+jobs=$(($(nproc) / (at_once < ${#architectures[@]} ? at_once : ${#architectures[@]})))
 ((jobs > 0)) || jobs=1
 export cache logs suite jobs
 
@@ -210,34 +365,58 @@ export cache logs suite jobs
 # the lock of ARCH's root.
 make_root() {
   local arch=$1 place=$cache/$suite-$1
-  local wanted="$suite ${root_packages[*]}"
+  # From Debian 13 on, packages hold their files in /usr alone and base-files holds
+  # merged /usr's links (/lib -> usr/lib), through which the programs' interpreter
+  # (/lib/ld-*) is found. Debian 12's base-files has none, and its roots are kept as
+  # they were made.
+  local packages=("${root_packages[@]}")
+  [[ $suite == bookworm ]] || packages+=(base-files)
+  local wanted="$suite ${packages[*]}"
   echo 0 >"$logs/$arch.downloaded"
-  if [[ -f $place/packages && $(<"$place/packages") == "$wanted" && -d $place/root ]]; then
-    return 0
+  if [[ ! -f $place/packages || $(<"$place/packages") != "$wanted" || ! -d $place/root ]]; then
+    rm -rf --one-file-system "$place"
+    mkdir -p "$place"
+    # mmdebstrap unpacks with dpkg-deb and runs nothing of ARCH: no check that ARCH's
+    # programs run (it would run one), no /dev, /proc or /sys mounted in the root. It
+    # keeps the packages, to be counted, in the root's apt cache.
+    setpriv --pdeathsig KILL -- unshare --mount --propagation private --pid --fork --kill-child \
+      mmdebstrap --mode=root --variant=extract --architectures="$arch" --include="$(IFS=,; echo "${packages[*]}")" \
+      --skip=check/qemu --skip=chroot/mount --skip=cleanup/apt/cache \
+      "$suite" "$place/root.new" "deb $mirror $suite main" "deb $mirror $suite-updates main" \
+      "deb $security $suite-security main" || return 1
+    find "$place/root.new/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -printf '%s\n' |
+      awk '{ sum += $1 } END { print sum + 0 }' >"$logs/$arch.downloaded"
+    find "$place/root.new/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -delete
+    # The root has no /dev and no /tmp of its own, so that the programs under qemu
+    # open this machine's devices, X sockets and temporary folders.
+    rm -rf --one-file-system "$place/root.new/dev" "$place/root.new/tmp"
+    mv "$place/root.new" "$place/root" && echo "$wanted" >"$place/packages" || return 1
   fi
-  rm -rf --one-file-system "$place"
-  mkdir -p "$place"
-  # mmdebstrap unpacks with dpkg-deb and runs nothing of ARCH: no check that ARCH's
-  # programs run (it would run one), no /dev, /proc or /sys mounted in the root. It
-  # keeps the packages, to be counted, in the root's apt cache.
-  local packages
-  packages=$(IFS=,; echo "${root_packages[*]}")
-  setpriv --pdeathsig KILL -- unshare --mount --propagation private --pid --fork --kill-child \
-    mmdebstrap --mode=root --variant=extract --architectures="$arch" --include="$packages" \
-    --skip=check/qemu --skip=chroot/mount --skip=cleanup/apt/cache \
-    "$suite" "$place/root.new" "deb $mirror $suite main" "deb $mirror $suite-updates main" \
-    "deb $security $suite-security main"
-  find "$place/root.new/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -printf '%s\n' |
-    awk '{ sum += $1 } END { print sum + 0 }' >"$logs/$arch.downloaded"
-  find "$place/root.new/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -delete
-  # A link to /lib/... would lead out of the root into this machine's files: each one
-  # is made relative, within the root. The root has no /dev and no /tmp of its own,
-  # so that the programs under qemu open this machine's devices, X sockets and
-  # temporary folders.
-  symlinks -rc "$place/root.new" >/dev/null
-  rm -rf --one-file-system "$place/root.new/dev" "$place/root.new/tmp"
-  mv "$place/root.new" "$place/root"
-  echo "$wanted" >"$place/packages"
+  # Also in a root kept from before: links made relative, and the interpreter there.
+  relative_links "$place/root"
+  architecture_settings "$arch"
+  local interpreter
+  interpreter=$(program_interpreter "$place/root" "$multiarch") ||
+    { echo "test-architectures: the root of $arch holds no C library of $multiarch" >&2; return 1; }
+  [[ -e $place/root$interpreter ]] ||
+    { echo "test-architectures: the root of $arch lacks its programs' interpreter $interpreter" >&2; return 1; }
+  echo "$interpreter" >"$logs/$arch.interpreter"
+}
+
+# relative_links ROOT: each absolute link of ROOT made relative, so that it leads to
+# the file of that name in ROOT and never out of it into this machine's files (as
+# /lib64/ld.so.1 -> /lib/mips64el-linux-gnuabi64/ld.so.1 would under qemu -L ROOT).
+# By its text alone: symlinks -c leaves a link whose target this machine lacks, and
+# ln --relative would resolve a folder's link by this machine's files.
+relative_links() {
+  local link folder
+  while IFS= read -r -d '' link; do
+    # From the link's folder up to the root: one ".." for each folder's name.
+    folder=$(dirname "${link#"$1"/}")
+    # shellcheck disable=SC2001  # one ".." for each name, however many
+    [[ $folder == . ]] || folder=$(sed 's|[^/][^/]*|..|g' <<<"$folder")
+    ln -sfn -- "$folder$(readlink "$link")" "$link"
+  done < <(find "$1" -type l -lname '/*' -print0)
 }
 
 # run_architecture ARCH: the root, the build and the tests of ARCH; its log and result
@@ -257,23 +436,25 @@ run_architecture() {
   } >"$logs/$arch.log" 2>&1 </dev/null || status=$?
   exec {lock}>&-
   echo "$((SECONDS - start))" >"$logs/$arch.seconds"
-  return "$status"
+  echo "$status" >"$logs/$arch.status"
 }
 
-echo "== Debian $suite, from $mirror: ${architectures[*]}, side by side; logs in $logs"
-pids=()
-for arch in "${architectures[@]}"; do
-  run_architecture "$arch" &
-  pids+=($!)
-done
+echo "== Debian $suite, from $mirror: ${architectures[*]}, $at_once side by side; logs in $logs"
 # Ended early, the script ends each architecture's run; its unshare then dies with it
 # (setpriv's parent-death signal), and with unshare its namespaces and all in them.
-trap 'kill "${pids[@]}" 2>/dev/null; wait' EXIT
+trap 'kill $(jobs -p) 2>/dev/null; wait' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-status=0
-for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+for arch in "${architectures[@]}"; do
+  while (($(jobs -rp | wc -l) >= at_once)); do wait -n || true; done
+  run_architecture "$arch" &
+done
+wait
 trap - EXIT INT TERM
+status=0
+for arch in "${architectures[@]}"; do
+  [[ $(cat "$logs/$arch.status" 2>/dev/null) == 0 ]] || status=1
+done
 
 # Nothing may be left: no mount of a root in any process's view, this machine's included.
 for arch in "${architectures[@]}"; do

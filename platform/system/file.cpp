@@ -11,6 +11,12 @@
 namespace platform {
 namespace {
 
+// Key files of 2 GiB and more must open and be read on 32-bit machines too (i386,
+// armhf, armel), whose off_t is 32 bits unless the build asks for 64-bit file
+// offsets (_FILE_OFFSET_BITS=64, from the top CMakeLists.txt). Without them the build
+// would pass and open() would refuse such a file at run time (EOVERFLOW).
+static_assert(sizeof(off_t) >= 8, "file offsets must be 64 bits: build with -D_FILE_OFFSET_BITS=64");
+
 // An open that fails with ENOENT says nothing of which part of the path is missing;
 // the folder that would hold the file tells.
 FileError::Missing WhatIsMissing(const std::string& path) {
