@@ -46,9 +46,10 @@ class CodePageValidator : public QValidator {
 
 // A single-line edit box that lets in only characters the code page has a code for.
 // What it refuses never reaches its text, so a screen reader, which hears every
-// insertion, hears nothing of it: a typed key, an input method's or a dead key's
-// composed character and a paste (keys, middle button, context menu) are looked at
-// before the box takes them, and a drop is not taken. A refusal emits inputRejected,
+// insertion, hears nothing of it: a key's text that it would insert, an input
+// method's or a dead key's composed character and a paste (keys, middle button,
+// context menu) are looked at before the box takes them, and a drop is not taken;
+// every other key, such as Backspace or Ctrl+Z, is the line edit's as it is. A refusal emits inputRejected,
 // as the validator's does, and rings the desktop's bell once. A text set whole, as
 // the accessibility bus sets it, passes by all of these; the box puts back the last
 // text that held to the code page once that change has been announced, so that a
