@@ -34,6 +34,9 @@ set -euo pipefail
 
 self=$(realpath "$0")
 source=$(realpath "$(dirname "$self")/..")
+# The registry and the cache of packages.
+# shellcheck source=debian-roots.sh source-path=SCRIPTDIR
+source "$source/scripts/debian-roots.sh"
 
 # The settings for ARCH, as dpkg-architecture names them: its GNU type, multiarch
 # folder and processor, and qemu's emulator of that processor.
@@ -168,30 +171,7 @@ TOOLCHAIN
     --output-junit "$build/side-by-side.xml" || status=1
   "${ctest[@]}" --exclude-regex "$not_in_build_root" --tests-regex "$real_window" \
     --output-junit "$build/one-at-a-time.xml" || status=1
-  python3 - "$build/side-by-side.xml" "$build/one-at-a-time.xml" >>"$result" <<'PYTHON'
-import re, sys
-import xml.etree.ElementTree as ElementTree
-run = passed = 0
-failures = []
-example = "not run"
-for path in sys.argv[1:]:
-    for case in ElementTree.parse(path).iter("testcase"):
-        run += 1
-        if case.get("name") == "ProcessingCommandTest.AWrittenExampleGivesTheSameBytesOnEveryMachine":
-            example = "passed" if case.get("status") == "run" else "FAILED"
-        if case.get("status") == "run":
-            passed += 1
-            continue
-        output = (case.findtext("system-out") or "").splitlines()
-        said = [line.strip() for line in output if re.search(r"FAIL|Failure|Expected|Which is|error|Timeout", line)]
-        quote = (said or [line.strip() for line in output if line.strip()] or [case.get("status", "")])[0]
-        failures.append(f'{case.get("name")} ("{quote[:160]}")')
-print(f"run={run}")
-print(f"passed={passed}")
-print(f"example={example}")
-for failure in failures:
-    print(f"failure={failure}")
-PYTHON
+  python3 "$source/scripts/junit-results.py" "$build/side-by-side.xml" "$build/one-at-a-time.xml" >>"$result"
   return "$status"
 }
 
@@ -216,8 +196,6 @@ in_debian() {
   shift
   case $release in 12) suite=bookworm ;; 13) suite=trixie ;; esac
   "$source/scripts/install-packages.sh" debian
-  # shellcheck source=debian-registry.sh source-path=SCRIPTDIR
-  source "$source/scripts/debian-registry.sh"
   debian_registry test-architectures
   local packages=$cache/$suite-packages work status=0
   mkdir -p "$packages"
@@ -244,13 +222,6 @@ in_debian() {
   rm -rf --one-file-system "$work"
   echo "Debian $release: $((SECONDS - start)) s in all; the root downloaded $downloaded of packages of its own; its logs in build-architectures/debian-$release"
   return "$status"
-}
-
-# copy_packages FROM TO: the .deb files of FROM that TO lacks, as hard links.
-copy_packages() {
-  local debs=("$1"/*.deb)
-  [[ -e ${debs[0]} ]] || return 0
-  cp --link --no-clobber -t "$2" "${debs[@]}"
 }
 
 # hook_in_root ROOT WORK CACHE [OPTION...] [ARCH...]: as mmdebstrap's customize hook,
@@ -332,23 +303,11 @@ architectures=("$@")
 ((${#architectures[@]} > 0)) || mapfile -t architectures < <(release_architectures)
 ((${#architectures[@]} > 0)) || { echo "test-architectures: no architecture to test" >&2; exit 1; }
 
-"$source/scripts/install-packages.sh" test
 host_packages=(mmdebstrap "$qemu_package")
 for arch in "${architectures[@]}"; do host_packages+=("crossbuild-essential-$arch"); done
-missing=()
-for package in "${host_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if ((${#missing[@]} > 0)); then
-  echo "Installing: ${missing[*]}"
-  apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
-  "${apt_get[@]}" update -q
-  "${apt_get[@]}" install -y -q --no-install-recommends "${missing[@]}"
-fi
+"$source/scripts/install-packages.sh" test "${host_packages[@]}"
 
 # The registry this machine's packages come from.
-# shellcheck source=debian-registry.sh source-path=SCRIPTDIR
-source "$source/scripts/debian-registry.sh"
 debian_registry test-architectures
 
 logs=$source/build-architectures/logs
