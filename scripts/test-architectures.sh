@@ -7,7 +7,8 @@
 # programs built run under the emulator).
 #   scripts/test-architectures.sh [--at-once N] [--in-debian 12|13] [ARCH...]
 # ARCH by its Debian name; by default every release architecture of this machine's
-# release but its own, as the release's Release file names them. --in-debian runs all
+# release but its own, as the release's Release file names them; N by default half
+# the processors (nproc), at least one. --in-debian runs all
 # this in a bare root of that release (see in_debian below), so with its compilers,
 # qemu and packages.
 # For each architecture, side by side (no more than N at once):
@@ -92,6 +93,10 @@ program_interpreter() {
 # on its own, as qemu's -E settings of their environment (the tests' sessions clear the
 # shell's), for each program of ARCH alone.
 emulator_settings() {
+  # QTest ends a test function that runs for 5 minutes; emulated, on a loaded machine,
+  # a suite's soak of every run ending takes longer. A function may take as long as
+  # ctest gives the whole test.
+  echo "QTEST_FUNCTION_TIMEOUT=$((test_seconds * 1000))"
   case $1 in
     # Qt draws a window through a shared-memory segment that the X server makes
     # (MIT-SHM); under qemu-s390x that fails ("xcb_shm_create_segment() failed") and
@@ -103,6 +108,10 @@ emulator_settings() {
     arm64 | riscv64) echo "QT_PLUGIN_PATH=$2/usr/lib/$3/qt6/plugins" ;;
   esac
 }
+
+# How long ctest lets an emulated test run that names no time of its own (1500 s unless
+# told), and QTest a test function.
+test_seconds=1800
 
 # The root's packages: those of debian/control's Build-Depends that the programs of
 # ARCH build against or load (Qt, its private headers and its platform plugins, GTest)
@@ -165,7 +174,7 @@ TOOLCHAIN
   local not_in_build_root real_window
   not_in_build_root=$(rules_variable not_in_build_root)
   real_window=$(rules_variable real_window)
-  local ctest=(ctest --test-dir "$build" --output-on-failure --no-tests=error)
+  local ctest=(ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout "$test_seconds")
   local status=0
   "${ctest[@]}" --parallel "$jobs" --exclude-regex "$not_in_build_root|$real_window" \
     --output-junit "$build/side-by-side.xml" || status=1
@@ -313,9 +322,16 @@ debian_registry test-architectures
 logs=$source/build-architectures/logs
 rm -rf "$logs"
 mkdir -p "$logs"
-# Side by side (all, or --at-once of them), each build takes its share of the processors.
-at_once=${at_once:-${#architectures[@]}}
-jobs=$(($(nproc) / (at_once < ${#architectures[@]} ? at_once : ${#architectures[@]})))
+# Unless told, one architecture for every two processors this run may use (nproc,
+# which counts those taskset leaves it): its emulated program takes one whole, its X
+# server, window manager and the tests' tools the other. With every architecture at
+# once, on four processors, emulated tests ran past their deadlines. Each build and
+# suite then takes its share of the processors.
+processors=$(nproc)
+at_once=${at_once:-$((processors / 2))}
+((at_once > 0)) || at_once=1
+((at_once < ${#architectures[@]})) || at_once=${#architectures[@]}
+jobs=$((processors / at_once))
 ((jobs > 0)) || jobs=1
 export cache logs suite jobs
 
