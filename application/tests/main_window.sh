@@ -69,14 +69,15 @@ settled_window_digest() {
   done
   echo "$digest"
 }
-# Whether the program's main thread sleeps (its state in /proc/PID/stat is S), as it
-# does while it waits for an event, rather than being runnable with work left.
+# Whether the program's main thread waits, as it does for its next event: its state in
+# /proc/PID/stat is neither runnable (R), with work left, nor held up in the kernel
+# (D). A program that has ended draws nothing more either.
 # shellcheck disable=SC2154  # program_pid is set by desktop_session.sh's session_start_program
 program_waits() {
   local stat
   { stat=$(<"/proc/$program_pid/stat"); } 2>/dev/null || return 0
   stat=${stat##*) }
-  [[ ${stat%% *} == S ]]
+  [[ ${stat%% *} != [RD] ]]
 }
 
 # Types a text into every edit box, the output box last, and leaves the focus on
