@@ -7,6 +7,9 @@
 #   scripts/install-packages.sh test      all of the above, and everything the test suite drives
 #   scripts/install-packages.sh debian    only Debian's tools that scripts/test-in-debian.sh runs
 #   scripts/install-packages.sh orca      the test group, and the screen reader that scripts/orca-trial.sh tries
+# Packages named after the group are installed with it where missing, such as the
+# emulator and cross compilers that scripts/test-architectures.sh needs:
+#   scripts/install-packages.sh test mmdebstrap crossbuild-essential-armel
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,10 +61,11 @@ case $group in
   debian) wanted=("${debian_packages[@]}") ;;
   orca) wanted+=("${package_packages[@]}" "${test_packages[@]}" "${orca_packages[@]}") ;;
   *)
-    echo "usage: scripts/install-packages.sh build|package|test|debian|orca" >&2
+    echo "usage: scripts/install-packages.sh build|package|test|debian|orca [PACKAGE...]" >&2
     exit 2
     ;;
 esac
+wanted+=("${@:2}")
 
 if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
   echo "install-packages: no apt-get here; Zentravo is built on Debian 12 or 13, with these packages: ${wanted[*]}" >&2
@@ -70,7 +74,7 @@ fi
 
 # Through env, since sudo drops the caller's DEBIAN_FRONTEND; and apt waits for a lock
 # that another apt holds (two of these at once) rather than failing on it.
-apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300)
+apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
 if ((EUID != 0)); then apt_get=(sudo "${apt_get[@]}"); fi
 updated=false
 apt_install() {

@@ -7,7 +7,8 @@
 # programs built run under the emulator).
 #   scripts/test-architectures.sh [--at-once N] [--in-debian 12|13] [ARCH...]
 # ARCH by its Debian name; by default every release architecture of this machine's
-# release but its own, as the release's Release file names them. --in-debian runs all
+# release but its own, as the release's Release file names them; N by default half
+# the processors (nproc), at least one. --in-debian runs all
 # this in a bare root of that release (see in_debian below), so with its compilers,
 # qemu and packages.
 # For each architecture, side by side (no more than N at once):
@@ -34,6 +35,9 @@ set -euo pipefail
 
 self=$(realpath "$0")
 source=$(realpath "$(dirname "$self")/..")
+# The registry and the cache of packages.
+# shellcheck source=debian-roots.sh source-path=SCRIPTDIR
+source "$source/scripts/debian-roots.sh"
 
 # The settings for ARCH, as dpkg-architecture names them: its GNU type, multiarch
 # folder and processor, and qemu's emulator of that processor.
@@ -89,6 +93,10 @@ program_interpreter() {
 # on its own, as qemu's -E settings of their environment (the tests' sessions clear the
 # shell's), for each program of ARCH alone.
 emulator_settings() {
+  # QTest ends a test function that runs for 5 minutes; emulated, on a loaded machine,
+  # a suite's soak of every run ending takes longer. A function may take as long as
+  # ctest gives the whole test.
+  echo "QTEST_FUNCTION_TIMEOUT=$((test_seconds * 1000))"
   case $1 in
     # Qt draws a window through a shared-memory segment that the X server makes
     # (MIT-SHM); under qemu-s390x that fails ("xcb_shm_create_segment() failed") and
@@ -100,6 +108,10 @@ emulator_settings() {
     arm64 | riscv64) echo "QT_PLUGIN_PATH=$2/usr/lib/$3/qt6/plugins" ;;
   esac
 }
+
+# How long ctest lets an emulated test run that names no time of its own (1500 s unless
+# told), and QTest a test function.
+test_seconds=1800
 
 # The root's packages: those of debian/control's Build-Depends that the programs of
 # ARCH build against or load (Qt, its private headers and its platform plugins, GTest)
@@ -162,36 +174,13 @@ TOOLCHAIN
   local not_in_build_root real_window
   not_in_build_root=$(rules_variable not_in_build_root)
   real_window=$(rules_variable real_window)
-  local ctest=(ctest --test-dir "$build" --output-on-failure --no-tests=error)
+  local ctest=(ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout "$test_seconds")
   local status=0
   "${ctest[@]}" --parallel "$jobs" --exclude-regex "$not_in_build_root|$real_window" \
     --output-junit "$build/side-by-side.xml" || status=1
   "${ctest[@]}" --exclude-regex "$not_in_build_root" --tests-regex "$real_window" \
     --output-junit "$build/one-at-a-time.xml" || status=1
-  python3 - "$build/side-by-side.xml" "$build/one-at-a-time.xml" >>"$result" <<'PYTHON'
-import re, sys
-import xml.etree.ElementTree as ElementTree
-run = passed = 0
-failures = []
-example = "not run"
-for path in sys.argv[1:]:
-    for case in ElementTree.parse(path).iter("testcase"):
-        run += 1
-        if case.get("name") == "ProcessingCommandTest.AWrittenExampleGivesTheSameBytesOnEveryMachine":
-            example = "passed" if case.get("status") == "run" else "FAILED"
-        if case.get("status") == "run":
-            passed += 1
-            continue
-        output = (case.findtext("system-out") or "").splitlines()
-        said = [line.strip() for line in output if re.search(r"FAIL|Failure|Expected|Which is|error|Timeout", line)]
-        quote = (said or [line.strip() for line in output if line.strip()] or [case.get("status", "")])[0]
-        failures.append(f'{case.get("name")} ("{quote[:160]}")')
-print(f"run={run}")
-print(f"passed={passed}")
-print(f"example={example}")
-for failure in failures:
-    print(f"failure={failure}")
-PYTHON
+  python3 "$source/scripts/junit-results.py" "$build/side-by-side.xml" "$build/one-at-a-time.xml" >>"$result"
   return "$status"
 }
 
@@ -216,8 +205,6 @@ in_debian() {
   shift
   case $release in 12) suite=bookworm ;; 13) suite=trixie ;; esac
   "$source/scripts/install-packages.sh" debian
-  # shellcheck source=debian-registry.sh source-path=SCRIPTDIR
-  source "$source/scripts/debian-registry.sh"
   debian_registry test-architectures
   local packages=$cache/$suite-packages work status=0
   mkdir -p "$packages"
@@ -244,13 +231,6 @@ in_debian() {
   rm -rf --one-file-system "$work"
   echo "Debian $release: $((SECONDS - start)) s in all; the root downloaded $downloaded of packages of its own; its logs in build-architectures/debian-$release"
   return "$status"
-}
-
-# copy_packages FROM TO: the .deb files of FROM that TO lacks, as hard links.
-copy_packages() {
-  local debs=("$1"/*.deb)
-  [[ -e ${debs[0]} ]] || return 0
-  cp --link --no-clobber -t "$2" "${debs[@]}"
 }
 
 # hook_in_root ROOT WORK CACHE [OPTION...] [ARCH...]: as mmdebstrap's customize hook,
@@ -332,31 +312,26 @@ architectures=("$@")
 ((${#architectures[@]} > 0)) || mapfile -t architectures < <(release_architectures)
 ((${#architectures[@]} > 0)) || { echo "test-architectures: no architecture to test" >&2; exit 1; }
 
-"$source/scripts/install-packages.sh" test
 host_packages=(mmdebstrap "$qemu_package")
 for arch in "${architectures[@]}"; do host_packages+=("crossbuild-essential-$arch"); done
-missing=()
-for package in "${host_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if ((${#missing[@]} > 0)); then
-  echo "Installing: ${missing[*]}"
-  apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
-  "${apt_get[@]}" update -q
-  "${apt_get[@]}" install -y -q --no-install-recommends "${missing[@]}"
-fi
+"$source/scripts/install-packages.sh" test "${host_packages[@]}"
 
 # The registry this machine's packages come from.
-# shellcheck source=debian-registry.sh source-path=SCRIPTDIR
-source "$source/scripts/debian-registry.sh"
 debian_registry test-architectures
 
 logs=$source/build-architectures/logs
 rm -rf "$logs"
 mkdir -p "$logs"
-# Side by side (all, or --at-once of them), each build takes its share of the processors.
-at_once=${at_once:-${#architectures[@]}}
-jobs=$(($(nproc) / (at_once < ${#architectures[@]} ? at_once : ${#architectures[@]})))
+# Unless told, one architecture for every two processors this run may use (nproc,
+# which counts those taskset leaves it): its emulated program takes one whole, its X
+# server, window manager and the tests' tools the other. With every architecture at
+# once, on four processors, emulated tests ran past their deadlines. Each build and
+# suite then takes its share of the processors.
+processors=$(nproc)
+at_once=${at_once:-$((processors / 2))}
+((at_once > 0)) || at_once=1
+((at_once < ${#architectures[@]})) || at_once=${#architectures[@]}
+jobs=$((processors / at_once))
 ((jobs > 0)) || jobs=1
 export cache logs suite jobs
 

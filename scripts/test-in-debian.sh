@@ -44,6 +44,11 @@
 # nothing may be left of it (a mount, a process inside it or one that still sees its
 # mounts); if anything is, the run fails, names it and deletes nothing.
 set -euo pipefail
+self=$(realpath "$0")
+source=$(realpath "$(dirname "$self")/..")
+# The registry and the cache of packages, in the steps too.
+# shellcheck source=debian-roots.sh source-path=SCRIPTDIR
+source "$source/scripts/debian-roots.sh"
 
 # --- The steps, each run by this script again inside namespaces of its own. ---
 
@@ -172,15 +177,6 @@ mmdebstrap_root() {
   fi
 }
 
-# copy_packages FROM TO: the .deb files of FROM that TO lacks, as hard links where one
-# file system holds both and as copies where not. Neither side is ever written into:
-# apt and sync-in replace a file whole.
-copy_packages() {
-  local debs=("$1"/*.deb)
-  [[ -e ${debs[0]} ]] || return 0
-  cp --link --no-clobber -t "$2" "${debs[@]}" 2>/dev/null || cp --no-clobber -t "$2" "${debs[@]}"
-}
-
 # hook NAME [ARGUMENT]: the mmdebstrap hook that runs this script's hook_NAME on the
 # root, with the argument after the root.
 # shellcheck disable=SC2016
@@ -227,11 +223,15 @@ hook_build_deps() {
       echo "test-in-debian: the Build-Depends of a cross build with its tests cannot be met" >&2; exit 1; }
 }
 
+# build_output BUILD: the folder of the build's results, the step's output ($work/out)
+# for "package", $work/out/BUILD for the others.
+build_output() { if [[ $1 == package ]]; then echo "$work/out"; else echo "$work/out/$1"; fi; }
+
 # hook_build ROOT BUILD: dpkg-buildpackage in /build/BUILD/zentravo, whose results go to
-# the step's output ($work/out, or $work/out/BUILD).
+# the build's output folder.
 hook_build() {
-  local root=$1 build=$2 out=$work/out
-  [[ $build == package ]] || out=$work/out/$build
+  local root=$1 build=$2 out
+  out=$(build_output "$build")
   chroot "$root" id zentravo-build >/dev/null 2>&1 ||
     chroot "$root" useradd --system --no-create-home --home-dir /nonexistent zentravo-build
   chroot "$root" chown -R zentravo-build: "/build/$build"
@@ -246,8 +246,8 @@ hook_build() {
 # developers do in their working trees, and checks that this gives the same package and
 # that debian/rules clean then leaves the tree as it was unpacked.
 hook_rebuild() {
-  local root=$1 build=$2 out=$work/out
-  [[ $build == package ]] || out=$work/out/$build
+  local root=$1 build=$2 out
+  out=$(build_output "$build")
   as_build_daemon "$root" "$build" "$build-second-build.log" dpkg-buildpackage --no-sign
   local deb
   deb=$(basename "$(echo "$out"/zentravo_*.deb)")
@@ -388,14 +388,10 @@ if ((EUID != 0)); then
   echo "test-in-debian: needs root, for mmdebstrap's unshare mode and the namespaces of the steps" >&2
   exit 1
 fi
-self=$(realpath "$0")
-source=$(realpath "$(dirname "$self")/..")
 cd "$source"
 scripts/install-packages.sh debian
 
 # The registry this machine's own Debian comes from.
-# shellcheck source=debian-registry.sh source-path=SCRIPTDIR
-source "$source/scripts/debian-registry.sh"
 debian_registry test-in-debian
 
 commit=$(git rev-parse --verify HEAD)

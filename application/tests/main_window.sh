@@ -53,18 +53,31 @@ error_box_colour() {
 }
 
 # The digest of the window's picture, at X, Y, WIDTH and HEIGHT; then the same once the
-# picture has settled: the same twice, half a second apart, within ten seconds. A
-# loaded machine may paint what was typed well after it was typed.
+# picture has settled: the same twice, half a second apart, with the program waiting
+# for its next event, within forty seconds. A loaded machine may paint what was typed
+# well after it was typed, and an emulated program left without a processor for half
+# a second has not painted it yet; once it waits, the X server has what it sent, and
+# draws it before it answers a later request.
 window_digest() { "$testing/screen.py" digest "$X" "$Y" "$WIDTH" "$HEIGHT"; }
 settled_window_digest() {
   local digest previous='' tries
-  for ((tries = 20; tries > 0; tries--)); do
+  for ((tries = 80; tries > 0; tries--)); do
     digest=$(window_digest)
-    [[ $digest != "$previous" ]] || break
+    [[ $digest != "$previous" ]] || ! program_waits || break
     previous=$digest
     sleep 0.5
   done
   echo "$digest"
+}
+# Whether the program's main thread waits, as it does for its next event: its state in
+# /proc/PID/stat is neither runnable (R), with work left, nor held up in the kernel
+# (D). A program that has ended draws nothing more either.
+# shellcheck disable=SC2154  # program_pid is set by desktop_session.sh's session_start_program
+program_waits() {
+  local stat
+  { stat=$(<"/proc/$program_pid/stat"); } 2>/dev/null || return 0
+  stat=${stat##*) }
+  [[ ${stat%% *} != [RD] ]]
 }
 
 # Types a text into every edit box, the output box last, and leaves the focus on
