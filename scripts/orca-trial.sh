@@ -93,9 +93,12 @@ CONF
   # the user stays who it is, so that the buses know it. Orca writes its debug log as it
   # ends; it does not end at once when asked to, and the session's end kills it after a
   # few seconds.
-  local own_user=()
+  # In a chroot, whose root is no mount point, the root's propagation cannot be made
+  # private: there the namespace of Orca's /proc keeps the propagation it has.
+  local own_user=() propagation=private
   ((EUID == 0)) || own_user=(--map-current-user)
-  session_spawn unshare "${own_user[@]}" --pid --fork --kill-child --mount-proc \
+  unshare "${own_user[@]}" --mount --propagation private true 2>/dev/null || propagation=unchanged
+  session_spawn unshare "${own_user[@]}" --pid --fork --kill-child --mount-proc --propagation "$propagation" \
     orca --debug-file="$out/orca-debug.txt" >"$out/orca.out" 2>&1
   session_poll 300 grep -qi "screen reader on" "$spoken" || fail "Orca said nothing: $(cat "$out/orca.out")"
 
