@@ -134,7 +134,8 @@ CONF
   sed 's/^/  /; s/^  ==/==/' "$spoken"
   local pid
   for pid in $others; do
-    kill -0 "$pid" 2>/dev/null || fail "the Orca that ran before the trial ($pid) no longer runs"
+    # By /proc, which also shows another user's process, which kill -0 may not reach.
+    [[ -e /proc/$pid ]] || fail "the Orca that ran before the trial ($pid) no longer runs"
   done
   [[ -z $others ]] || echo "The Orca processes that ran before the trial still run: $others"
   echo "Orca's debug log: $out/orca-debug.txt"
