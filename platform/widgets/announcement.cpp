@@ -10,9 +10,6 @@
 namespace platform {
 namespace {
 
-// Whether this Qt sends announcements; before 6.8, a notification is shown instead.
-constexpr bool kQtAnnounces = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
-
 // The notification's label, told apart from every other label by its class.
 class NotificationLabel : public QLabel {
  public:
@@ -50,6 +47,23 @@ QString Compose(QStringView pattern, QStringView inserted) {
   return words;
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// Qt 6.8 and later send the words as an announcement, from the window; the
+// notification is never shown.
+constexpr bool kNotifies = false;
+void Say(QWidget& window, QLabel&, const QString& words) {
+  QAccessibleAnnouncementEvent event(&window, words);
+  QAccessible::updateAccessibility(&event);
+}
+#else
+// Earlier Qt has no announcement: the notification is given the words and shown.
+constexpr bool kNotifies = true;
+void Say(QWidget&, QLabel& notification, const QString& words) {
+  notification.setText(words);
+  notification.show();
+}
+#endif
+
 }  // namespace
 
 TAnnouncement::TAnnouncement(const TFormContext& form, const QString& name)
@@ -57,12 +71,11 @@ TAnnouncement::TAnnouncement(const TFormContext& form, const QString& name)
   static const bool factory_installed = (QAccessible::installFactory(&CreateNotificationAccessible), true);
   (void)factory_installed;
   label_->setTextFormat(Qt::PlainText);
-  label_->setAttribute(Qt::WA_TransparentForMouseEvents);
   label_->hide();  // also when the form shows: it appears only with words
 }
 
-// The label has gone with the form's other widgets by now, and with it its share of
-// the words: this copy is then theirs alone, and wiped.
+// The label has gone by now, with the form's other widgets, and its share of the words
+// with it: the words are held here alone, and wiped whole.
 TAnnouncement::~TAnnouncement() { Wipe(words_); }
 
 const PropertyTable<TAnnouncement>& TAnnouncement::Properties() {
@@ -75,7 +88,7 @@ const PropertyTable<TAnnouncement>& TAnnouncement::Properties() {
   return table;
 }
 
-bool TAnnouncement::IsReadable() const { return !kQtAnnounces; }
+bool TAnnouncement::IsReadable() const { return kNotifies; }
 
 void TAnnouncement::ApplyLayout(const TFont&, int, int) { label_->setGeometry(0, 0, 0, 0); }
 
@@ -88,14 +101,7 @@ void TAnnouncement::Announce(QStringView text) {
   } else {
     words_ = Compose(caption_, text);
   }
-  if (words_.isEmpty()) return;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-  QAccessibleAnnouncementEvent event(&form_.widget, words_);
-  QAccessible::updateAccessibility(&event);
-#else
-  label_->setText(words_);
-  label_->show();
-#endif
+  if (!words_.isEmpty()) Say(form_.widget, *label_, words_);
 }
 
 void TAnnouncement::Clear() {
