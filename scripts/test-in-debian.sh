@@ -153,30 +153,6 @@ step_suite() {
     { tail -n 60 "$work/out/suite-mmdebstrap.log"; cat "$work/suite/status" >&2; exit 1; }
 }
 
-# mmdebstrap_root NAME TARGET OPTION...: a root of the release made by mmdebstrap in
-# $work/NAME (TARGET a tarball, or /dev/null for none), from the release's sources, updates and security updates, given the
-# cached packages and handing back to the cache what it downloaded (by a sync-out hook
-# among the options), also when a later hook fails.
-mmdebstrap_root() {
-  local name=$1 target=$2 status=0
-  shift 2
-  mkdir -p "$work/$name/cached" "$work/$name/downloaded"
-  # A snapshot of the cache, taken under its lock, for sync-in to copy from.
-  { flock 9 && copy_packages "$cache/archives" "$work/$name/cached"; } 9>"$cache/lock"
-  # shellcheck disable=SC2016  # mmdebstrap's hooks are given the root as $1
-  TMPDIR=$work/$name mmdebstrap --mode=unshare --quiet --skip=essential/unlink \
-    --setup-hook='mkdir -p "$1/var/cache/apt/archives"' \
-    --setup-hook="sync-in $work/$name/cached /var/cache/apt/archives" \
-    "$@" "$suite" "$target" "deb $mirror $suite main" "deb $mirror $suite-updates main" "deb $security $suite-security main" \
-    >"$work/out/$name-mmdebstrap.log" 2>&1 || status=$?
-  { flock 9 && copy_packages "$work/$name/downloaded" "$cache/archives"; } 9>"$cache/lock"
-  if ((status != 0)); then
-    tail -n 40 "$work/out/$name-mmdebstrap.log"
-    echo "test-in-debian: mmdebstrap of the $name root failed (status $status)" >&2
-    exit 1
-  fi
-}
-
 # hook NAME [ARGUMENT]: the mmdebstrap hook that runs this script's hook_NAME on the
 # root, with the argument after the root.
 # shellcheck disable=SC2016
@@ -328,26 +304,6 @@ hook_suite() {
   done
 }
 
-# in_root ROOT COMMAND...: runs the command as root in ROOT, with no standard input and
-# nothing of this shell's environment but what CI has.
-in_root() {
-  local root=$1
-  shift
-  chroot "$root" /usr/bin/env -i HOME=/root CI=true \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" </dev/null
-}
-
-# with_own_shm ROOT COMMAND...: runs the command with a /dev/shm of the root's own in
-# place of the machine's, which mmdebstrap binds there.
-with_own_shm() {
-  local root=$1 status=0
-  shift
-  mount -t tmpfs -o mode=1777,nosuid,nodev zentravo-shm "$root/dev/shm"
-  "$@" || status=$?
-  umount "$root/dev/shm"
-  return "$status"
-}
-
 case ${1:-} in
   --step)
     # Only as the first process of the step's own PID namespace, never on the machine.
@@ -365,11 +321,7 @@ esac
 # --- The run: the steps one after another, each in namespaces of its own. ---
 
 usage() { echo "usage: scripts/test-in-debian.sh 12|13 [--repeat N] [--suite-only]" >&2; exit 2; }
-case "${1:-}" in
-  12) suite=bookworm ;;
-  13) suite=trixie ;;
-  *) usage ;;
-esac
+[[ ${1:-} == 12 || ${1:-} == 13 ]] || usage
 release=$1
 shift
 repeat=1 suite_only=false
@@ -390,9 +342,7 @@ if ((EUID != 0)); then
 fi
 cd "$source"
 scripts/install-packages.sh debian
-
-# The registry this machine's own Debian comes from.
-debian_registry test-in-debian
+debian_roots_setup "$release" test-in-debian
 
 commit=$(git rev-parse --verify HEAD)
 if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
@@ -404,8 +354,6 @@ fi
 build_options=${DEB_BUILD_OPTIONS-parallel=$(nproc)} build_profiles=${DEB_BUILD_PROFILES:-}
 ! has_word nocheck "$build_options" || build_profiles=$(with_word nocheck "$build_profiles")
 
-mkdir -p "/var/cache/zentravo-test-in-debian/$suite/archives"
-cache=$(realpath "/var/cache/zentravo-test-in-debian/$suite")
 # Every comparison below is with the physical path, as /proc shows paths.
 work_parent=$(realpath "${ZENTRAVO_DEBIAN_WORK:-/var/tmp}")
 work=$(realpath "$(mktemp -d "$work_parent/zentravo-debian-$release-XXXXXX")")

@@ -32,8 +32,15 @@ TForm1::TForm1(platform::TApplication& application, platform::THandler exit_comm
   SetCloseCommand(std::move(exit_command));
 }
 
-void TForm1::ControlsCreated() { fields_ = std::make_unique<EditFields>(*this); }
+void TForm1::ControlsCreated() {
+  fields_ = std::make_unique<EditFields>(*this);
+  announcement_ = &FindControl<platform::TAnnouncement>("Announcement1");
+}
 
-void TForm1::Button1Click(platform::TControl*) { enciphering::RunProcessingCommand(*fields_); }
+void TForm1::Button1Click(platform::TControl*) {
+  announcement_->Clear();  // a run that fails leaves nothing of the run before it to hear
+  enciphering::RunProcessingCommand(*fields_);
+  announcement_->Announce(fields_->Shown(Field::Output));
+}
 
 }  // namespace window

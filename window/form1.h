@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "enciphering/processing_command.h"
+#include "platform/widgets/announcement.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/form.h"
@@ -21,14 +22,18 @@ class EditFields : public enciphering::FieldSet {
   std::string Read(Field field) const override;
   void Write(Field field, std::string_view text) override;
 
+  // The characters that the box of `field` shows, its own buffer shared, not copied.
+  QString Shown(Field field) const { return Edit(field).LineEdit().text(); }
+
  private:
   platform::TEdit& Edit(Field field) const { return *edit_boxes_.at(field); }
 
   std::map<Field, platform::TEdit*> edit_boxes_;
 };
 
-// The main window: nine labels, four edit boxes and two buttons on navy, all from
-// its stored description. Its own code is the "ELABORA" handler. The exit command
+// The main window: nine labels, four edit boxes and two buttons on navy, and the
+// announcement of a result, all from its stored description. Its own code is the
+// "ELABORA" handler. The exit command
 // is the application's, handed in when the window is made; "<-- Esci" and closing
 // the window both run it.
 class TForm1 : public platform::TForm {
@@ -39,7 +44,8 @@ class TForm1 : public platform::TForm {
 
   QString ClassName() const override { return QStringLiteral("TForm1"); }
 
-  // Runs the processing command on the window's fields.
+  // Runs the processing command on the window's fields, and announces the result of
+  // a run that succeeds; a run that fails has its error box.
   void Button1Click(platform::TControl* sender);
 
  protected:
@@ -47,6 +53,7 @@ class TForm1 : public platform::TForm {
 
  private:
   std::unique_ptr<EditFields> fields_;
+  platform::TAnnouncement* announcement_ = nullptr;
 };
 
 }  // namespace window

@@ -283,6 +283,48 @@ class Form1Test : public QObject {
     QCOMPARE(Text("Edit3"), "bdf");
   }
 
+  // After a run that succeeds, a listener hears the result in the window's words,
+  // however the run ended before it; a run that fails takes back what was said and
+  // says nothing more than its error box. (How it is heard on each Qt is for the
+  // accessibility test and the announcement's own.)
+  void aRunThatSucceedsIsAnnouncedOnce_data() {
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("key_file_there");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("enciphered") << "C" << "Ciao Mondo" << true << "Risultato: Hnft%Rtsit";
+    QTest::newRow("as long as is heard whole") << "c" << QString(300, 'a') << true
+                                               << "Risultato: " + QString(300, 'f');
+    QTest::newRow("longer, told by its length") << "D" << QString(301, 'f') << true
+                                                << "Risultato di 301 caratteri, nella casella OUTPUT";
+    QTest::newRow("another letter, no result") << "x" << "abc" << true << "Risultato vuoto";
+    QTest::newRow("a missing key file") << "C" << "abc" << false << "";
+  }
+
+  void aRunThatSucceedsIsAnnouncedOnce() {
+    QFETCH(QString, choice);
+    QFETCH(QString, input);
+    QFETCH(bool, key_file_there);
+    QFETCH(QString, words);
+    testing_support::TempFolder folder;
+    const std::string key = folder.WriteKeyFile("key", std::vector<std::int32_t>(301, 5));
+    Type("Edit1", "C");
+    Type("Edit2", "a");
+    Type("Edit4", ToQString(key));
+    Button("Button1").click();
+    QCOMPARE(Announced(), QStringLiteral("Risultato: f"));
+
+    Type("Edit1", choice);
+    Form1().FindControl<TEdit>("Edit2").SetText(platform::FromQString(input));
+    Type("Edit4", key_file_there ? ToQString(key) : QStringLiteral("/nonexistent/key"));
+    // Pressed from the keyboard, ELABORA keeps the focus: it is there to press again.
+    Button("Button1").setFocus();
+    QTest::keyClick(&Button("Button1"), Qt::Key_Space);
+    QCOMPARE(shown_.size(), key_file_there ? 0 : 1);
+    QCOMPARE(Announced(), words);
+    QCOMPARE(QApplication::focusWidget(), &Button("Button1"));
+  }
+
   // ELABORA overlaps the output box; pressing it must not repaint the box, which
   // would lay out its whole text again.
   void pressingElaboraLeavesTheOutputBoxUnpainted() {
@@ -325,6 +367,7 @@ class Form1Test : public QObject {
   QLineEdit& Edit(const char* name) { return *Form1().findChild<QLineEdit*>(name); }
   QPushButton& Button(const char* name) { return Form1().FindControl<TButton>(name).PushButton(); }
   std::string Text(const char* name) { return Form1().FindControl<TEdit>(name).Text(); }
+  QString Announced() { return Form1().FindControl<platform::TAnnouncement>("Announcement1").Words(); }
   // Types `characters` into the edit box `name`, a key press each. A text of codes,
   // such as a key file's name, is typed as ToQString(text).
   void Type(const char* name, const QString& characters) {

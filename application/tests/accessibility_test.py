@@ -7,7 +7,9 @@ be the box's text; types, pastes and composes into the input box characters that
 a code and some that have none, which must never be heard and must ring the bell once
 each (BELLS, xkbevd's output). A run of typed boxes, whose undo histories the run
 writes over, must be heard as those boxes emptied and the result put in, and nothing
-else inserted. Ends by pressing "<-- Esci".
+else inserted. Each run that succeeds must be announced once, with its result or, for
+a long one, its length, wherever the focus is; a run that fails, never. Ends by
+pressing "<-- Esci".
 
   accessibility_test.py KEY_FILE MISSING_FILE BELLS
 """
@@ -124,6 +126,25 @@ def check_heard(step):
               f"after {step}, a listener holds {heard[box.name]!r} for {box.name}, which holds {contents(box)!r}")
 
 
+# What a listener hears without the focus moving: the words of each announcement (Qt
+# 6.8 and later), and the name of each notification as it appears (earlier Qt).
+announced = []
+
+
+def hear_announcement(event):
+    if event.type == "object:announcement":
+        announced.append(event.any_data)
+    elif event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+        announced.append(event.source.name)
+
+
+def check_announced(step, expected):
+    listen(1)
+    check(announced == expected, f"after {step}, a listener heard {announced} announced, not {expected}")
+    del announced[:]
+
+
+pyatspi.Registry.registerEventListener(hear_announcement, "object:announcement", "object:state-changed:showing")
 pyatspi.Registry.registerEventListener(hear_text_change, "object:text-changed:insert", "object:text-changed:delete")
 # The program sends text changes once it has learnt of a listener for them.
 deadline = time.monotonic() + 10
@@ -154,6 +175,10 @@ def run(letter, characters, key):
 check(run("C", "Ciao Mondo", key_file) == "Hnft%Rtsit", "a run pressed through the bus enciphers")
 check([contents(box) for box in (choice, text, key_name)] == ["", "", ""], "a run empties the other boxes")
 check_heard("a run")
+check_announced("a run", ["Risultato: Hnft%Rtsit"])
+set_contents(output, "")
+check(len(run("C", "a" * 400, key_file)) == 400, "a long run enciphers")
+check_announced("a long run", ["Risultato di 400 caratteri, nella casella OUTPUT"])
 
 
 def bells():
@@ -234,6 +259,7 @@ check(contents(output) == "\\]\u00E3st\u2022", f"after the refusals the run gave
 check_heard("the run after the refusals")
 check(heard_inserted == [(output.name, contents(output))],
       f"the run after the refusals was heard inserting {heard_inserted}")
+check_announced("the run after the refusals", ["Risultato: \\]\u00E3st\u2022"])
 
 
 def role_of(node):
@@ -253,6 +279,7 @@ set_contents(text, "abc")
 set_contents(key_name, missing_file)
 press(elabora)
 box = wait_for(alert, "a missing key file shows no alert")
+check_announced("a run that fails", [])
 words = [node.name for node in descendants(box) if node.getRole() == pyatspi.ROLE_LABEL]
 check(box.name == "zentravo", f"the alert is named {box.name!r}")
 check("File not found." in words, f"the alert says {words}")
@@ -261,6 +288,7 @@ wait_for(lambda: alert() is None, "the alert stayed after OK")
 set_contents(output, "")
 check(run("C", "abc", key_file) == "fgh", "the window works after the alert")
 check_heard("the alert")
+check_announced("the run after the alert", ["Risultato: fgh"])
 
 press(esci)
 print(f"accessibility: {0 if failures else 1} passed, {1 if failures else 0} failed")

@@ -13,7 +13,7 @@ here=$(realpath "$(dirname "$0")")
 source "$here/../../testing/desktop_session.sh"
 
 key=$session_folder/key
-for _ in $(seq 10); do printf '\x05\x00\x00\x00'; done >"$key"
+for _ in $(seq 400); do printf '\x05\x00\x00\x00'; done >"$key"  # as long as the long run
 
 [[ -z $scheme ]] || session_give_kde_scheme "$here/colour_schemes/$scheme.kdeglobals"
 session_start_x_server

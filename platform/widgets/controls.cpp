@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "platform/widgets/announcement.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/property_readers.h"
 #include "platform/widgets/readability.h"
@@ -177,6 +178,7 @@ std::unique_ptr<TControl> CreateControl(const ComponentDescription& description,
       {"TLabel", &Create<TLabel>},
       {"TEdit", &Create<TEdit>},
       {"TButton", &Create<TButton>},
+      {"TAnnouncement", &Create<TAnnouncement>},
   };
   const auto found = classes.find(description.class_name);
   if (found == classes.end()) FailAtLine(description.line, "unknown class " + description.class_name);

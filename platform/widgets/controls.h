@@ -166,9 +166,9 @@ class TButton : public TControl {
   THandler on_click_;
 };
 
-// Makes the control that `description` describes, of class TLabel, TEdit or TButton,
-// on `form`, with its properties set. Throws Exception naming the line of an unknown
-// class or of a property that its class does not take.
+// Makes the control that `description` describes, of class TLabel, TEdit, TButton or
+// TAnnouncement (announcement.h), on `form`, with its properties set. Throws Exception
+// naming the line of an unknown class or of a property that its class does not take.
 std::unique_ptr<TControl> CreateControl(const ComponentDescription& description, const TFormContext& form);
 
 }  // namespace platform
