@@ -6,6 +6,7 @@
 # command in it. debian_roots_setup sets what those functions read: suite, release,
 # mirror, security and cache; the caller sets work, the folder of its run, which holds
 # the roots and, in $work/out, their logs.
+# shellcheck disable=SC2154  # work is the caller's
 
 # debian_registry CALLER: sets mirror and security to the registry this machine's own
 # Debian packages come from and to its security archive, or fails, naming CALLER.
@@ -29,8 +30,6 @@ copy_packages() {
   [[ -e ${debs[0]} ]] || return 0
   cp --link --no-clobber -t "$2" "${debs[@]}" 2>/dev/null || cp --no-clobber -t "$2" "${debs[@]}"
 }
-
-# shellcheck disable=SC2154  # work is the caller's
 
 # debian_roots_setup 12|13 CALLER: the release's suite, the registry this machine's own
 # Debian comes from (or a failure naming CALLER), and the cache of packages that every
