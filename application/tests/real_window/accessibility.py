@@ -1,0 +1,80 @@
+"""The running program as a screen reader finds it on the accessibility bus: its window
+and controls by role and name, their texts and states, their buttons' actions.
+
+pyatspi binds itself to the bus that the process's environment names when it is first
+imported, and keeps it: a test that reads the bus imports it once its desktop has
+started the bus, and only one such test runs in a process (CTest runs each test in a
+process of its own)."""
+import importlib
+import os
+
+from desktop import eventually
+
+_bound_to = None
+
+
+def atspi():
+    """pyatspi, bound to the session's accessibility bus."""
+    global _bound_to
+    address = os.environ.get("DBUS_SESSION_BUS_ADDRESS")
+    if _bound_to is not None and _bound_to != address:
+        raise RuntimeError("pyatspi is bound to an earlier test's bus: run one accessibility test a process")
+    _bound_to = address
+    return importlib.import_module("pyatspi")
+
+
+class Window:
+    """The program's main window on the bus, and its direct children by role and name."""
+
+    def __init__(self, application):
+        pyatspi = atspi()
+        self.pyatspi = pyatspi
+        self.application = application
+        self.frame = application[0]
+        self.controls = {(child.getRole(), child.name): child for child in self.frame if child is not None}
+
+    def control(self, role, name):
+        found = self.controls.get((role, name))
+        if found is None:
+            there = sorted((node.getRoleName(), node.name) for node in self.controls.values())
+            raise LookupError(f"no {self.pyatspi.Atspi.role_get_name(role)} named {name!r}; there are {there}")
+        return found
+
+    def box(self, name):
+        """The edit box a screen reader names `name`."""
+        return self.control(self.pyatspi.ROLE_TEXT, name)
+
+    def button(self, name):
+        return self.control(self.pyatspi.ROLE_PUSH_BUTTON, name)
+
+
+def application(name="zentravo"):
+    """The program's application on the bus, once it has a window; None before."""
+    for found in atspi().Registry.getDesktop(0):
+        if found is not None and found.name == name and found.childCount > 0:
+            return found
+    return None
+
+
+def window(seconds=20):
+    """The program's main window on the bus, once it is there; None if it never is."""
+    found = eventually(application, lambda app: app is not None, seconds)
+    return None if found is None else Window(found)
+
+
+def text_of(box):
+    return box.queryText().getText(0, -1)
+
+
+def set_text(box, characters):
+    box.queryEditableText().setTextContents(characters)
+
+
+def focused(box):
+    return box.getState().contains(atspi().STATE_FOCUSED)
+
+
+def press(button):
+    action = button.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    action.doAction(names.index("Press"))
