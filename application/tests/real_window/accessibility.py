@@ -7,6 +7,7 @@ started the bus, and only one such test runs in a process (CTest runs each test 
 process of its own)."""
 import importlib
 import os
+import time
 
 from desktop import eventually
 
@@ -78,3 +79,35 @@ def press(button):
     action = button.queryAction()
     names = [action.getName(i) for i in range(action.nActions)]
     action.doAction(names.index("Press"))
+
+
+class Listener:
+    """Each edit box's text as a screen reader builds it from the bus's text-changed
+    events alone, and what it heard inserted, box by box, since `inserted` was last
+    cleared."""
+
+    def __init__(self, boxes):
+        pyatspi = atspi()
+        from gi.repository import GLib
+        self._context = GLib.MainContext.default()
+        self.heard = {box.name: "" for box in boxes}
+        self.inserted = []
+        pyatspi.Registry.registerEventListener(self._hear, "object:text-changed:insert", "object:text-changed:delete")
+
+    def _hear(self, event):
+        name = event.source.name
+        offset, length = event.detail1, event.detail2
+        before = self.heard.get(name, "")
+        if event.type.endswith(":insert"):
+            self.heard[name] = before[:offset] + event.any_data + before[offset:]
+            self.inserted.append((name, event.any_data))
+        else:
+            self.heard[name] = before[:offset] + before[offset + length:]
+
+    def listen(self, seconds):
+        """Takes in what the bus tells for `seconds`."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            while self._context.pending():
+                self._context.iteration(False)
+            time.sleep(0.02)

@@ -32,6 +32,7 @@ def pytest_addoption(parser):
                     help="the program built (default: build/zentravo)")
     group.addoption("--platform", choices=PLATFORMS, action="append",
                     help="run the cases of this platform only (repeatable; default: both)")
+    group.addoption("--scheme", default="", help="a colour scheme of application/tests/colour_schemes (accessibility)")
     group.addoption("--slow-threads", help="the library that slows Qt's Wayland event thread (wayland_exit)")
 
 

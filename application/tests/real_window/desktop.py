@@ -203,6 +203,12 @@ class Desktop:
         self.export(DISPLAY=f":{display}", QT_QPA_PLATFORM="xcb")
         self.platform = "x11"
 
+    def give_kde_scheme(self, kdeglobals):
+        """A colour scheme, given to Qt as a KDE desktop gives it: a kdeglobals in the home."""
+        self.export(XDG_CURRENT_DESKTOP="KDE", KDE_SESSION_VERSION="5")
+        (self.folder / "home" / ".config").mkdir(exist_ok=True)
+        shutil.copy(kdeglobals, self.folder / "home" / ".config" / "kdeglobals")
+
     def start_window_manager(self):
         """openbox, which draws frames and reports them (_NET_FRAME_EXTENTS), with its
         own defaults: a configuration that sets nothing. It is ready once it runs its
