@@ -20,7 +20,7 @@ import pytest
 import accessibility
 from accessibility import press, set_text, text_of
 from desktop import Desktop, eventually
-from main_window import key_file
+from main_window import key_file, x11_window
 
 INSTRUCTION = "Per cifrare C, per decifrare D"
 # Every label a screen reader reads; the two that no eye can see are among them.
@@ -39,6 +39,7 @@ class Session:
         self.bells = desktop.start_bell_listener()
         desktop.start_accessibility_bus()
         self.running = desktop.start_program(program)
+        assert x11_window(desktop) is not None, "no window captioned ZENTRAVO appeared"
         self.window = accessibility.window()
         assert self.window is not None, "the program is not on the accessibility bus"
         self.pyatspi = self.window.pyatspi
