@@ -320,7 +320,9 @@ class Form1Test : public QObject {
 
  private:
   TForm1& Form1() { return *form_; }
-  QLineEdit& Edit(const char* name) { return Form1().FindControl<TEdit>(name).LineEdit(); }
+  // The box as the user reaches it, whose own commands (select all, copy, paste) stand
+  // for the keys that run them.
+  QLineEdit& Edit(const char* name) { return *Form1().findChild<QLineEdit*>(name); }
   QPushButton& Button(const char* name) { return Form1().FindControl<TButton>(name).PushButton(); }
   std::string Text(const char* name) { return Form1().FindControl<TEdit>(name).Text(); }
   // Types `characters` into the edit box `name`, a key press each. A text of codes,

@@ -200,9 +200,9 @@ void BM_ClickToResult(benchmark::State& state) {
   TEdit& choice = form.FindControl<TEdit>("Edit1");
   TEdit& input = form.FindControl<TEdit>("Edit2");
   TEdit& key_name = form.FindControl<TEdit>("Edit4");
-  QLineEdit& output = form.FindControl<TEdit>("Edit3").LineEdit();
+  const QLineEdit& output = form.FindControl<TEdit>("Edit3").LineEdit();
   QPushButton& elabora = form.FindControl<TButton>("Button1").PushButton();
-  const PaintCounter output_paints(output);
+  const PaintCounter output_paints(form.FindControl<TEdit>("Edit3").Widget());
   const PaintCounter bare_output_paints(bare.output());
   Timings& times = timings[state.range(0)];
 

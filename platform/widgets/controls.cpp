@@ -10,7 +10,6 @@
 #include "platform/widgets/property_readers.h"
 #include "platform/widgets/readability.h"
 #include "platform/widgets/text.h"
-#include "platform/widgets/text_wiper.h"
 
 namespace platform {
 namespace {
@@ -108,7 +107,6 @@ void TLabel::ApplyLayout(const TFont& form_font, int numerator, int denominator)
 TEdit::TEdit(const TFormContext& form, const QString& name)
     : TControl(form, name, new CodePageLineEdit(&form.widget)), line_edit_(static_cast<CodePageLineEdit*>(&Widget())) {
   line_edit_->setMaxLength(std::numeric_limits<int>::max());
-  wiper_ = new TextWiper(*line_edit_);
 }
 
 const PropertyTable<TEdit>& TEdit::Properties() {
@@ -121,7 +119,7 @@ const PropertyTable<TEdit>& TEdit::Properties() {
 
 std::string TEdit::Text() const { return FromQString(line_edit_->HeldText()); }
 
-void TEdit::SetText(std::string_view text) { wiper_->SetText(ToQString(text)); }
+void TEdit::SetText(std::string_view text) { line_edit_->SetText(ToQString(text)); }
 
 void TEdit::ApplyLayout(const TFont& form_font, int numerator, int denominator) {
   TControl::ApplyLayout(form_font, numerator, denominator);

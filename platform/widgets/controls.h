@@ -20,7 +20,6 @@
 namespace platform {
 
 class TApplication;
-class TextWiper;
 class TControl;
 template <typename Target>
 class PropertyTable;
@@ -141,11 +140,12 @@ class TEdit : public TControl {
   void ApplyLayout(const TFont& form_font, int numerator, int denominator) override;
   // On the desktop's background where its text reads there, unless it has a Color.
   void ApplyColours(const TFont& form_font) override;
-  QLineEdit& LineEdit() const { return *line_edit_; }
+  // The box as Qt shows it, to read from: its text changes only as the user edits it
+  // or through SetText, which leaves nothing of the text it replaces.
+  const QLineEdit& LineEdit() const { return *line_edit_; }
 
  private:
   CodePageLineEdit* line_edit_;
-  TextWiper* wiper_;  // the line edit's, which wipes the texts it replaces
 };
 
 // A push button; never the default button, so Enter and Escape do not press it.

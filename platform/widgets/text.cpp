@@ -15,6 +15,7 @@
 #include "platform/system/code_page.h"
 #include "platform/system/exception.h"
 #include "platform/system/secret.h"
+#include "platform/widgets/text_wiper.h"
 
 namespace platform {
 namespace {
@@ -72,11 +73,24 @@ bool HasCodes(QStringView characters) {
                      [](QChar character) { return code_page::FromUnicode(character.unicode()).has_value(); });
 }
 
+bool InsertsText(const QKeyEvent& key) {
+  const QString text = key.text();
+  if (text.isEmpty()) return false;
+  const QChar first = text.front();
+  // Qt inserts these whatever the modifiers, as some layouts type them with Ctrl+Shift.
+  if (first.category() == QChar::Other_Format) return true;
+  if (key.modifiers() == Qt::ControlModifier || key.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+    return false;
+  }
+  return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
+         (first.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
+}
+
 QValidator::State CodePageValidator::validate(QString& input, int&) const {
   return HasCodes(input) ? Acceptable : Invalid;
 }
 
-CodePageLineEdit::CodePageLineEdit(QWidget* parent) : QLineEdit(parent) {
+CodePageLineEdit::CodePageLineEdit(QWidget* parent) : QLineEdit(parent), wiper_(new TextWiper(*this)) {
   // The validator is the last guard, for a paste or insertion that a program asks
   // for (QLineEdit::paste, insert): it takes the change back after Qt has announced it.
   setValidator(new CodePageValidator(this));
@@ -94,19 +108,26 @@ bool CodePageLineEdit::RefusesPaste(QClipboard::Mode mode) {
   return !isReadOnly() && Refuses(QGuiApplication::clipboard()->text(mode));
 }
 
-void CodePageLineEdit::keyPressEvent(QKeyEvent* event) {
-  bool refused = false;
-  if (event->matches(QKeySequence::Paste)) {
+void CodePageLineEdit::SetText(const QString& characters) {
+  // Held first, whether or not the box announces the change (it does not when the text
+  // stays the same), so that the text replaced has the box as its only other holder
+  // and is wiped once the box lets it go.
+  held_ = characters;
+  wiper_->SetText(characters);
+}
+
+bool CodePageLineEdit::RefusesKey(const QKeyEvent& key) {
+  if (key.matches(QKeySequence::Paste)) {
     // Ctrl+Shift+Insert pastes the selection, as in other X11 programs.
     const bool selection =
-        event->key() == Qt::Key_Insert && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
-    refused = RefusesPaste(selection ? QClipboard::Selection : QClipboard::Clipboard);
-  } else if (event->modifiers() != Qt::ControlModifier &&
-             event->modifiers() != (Qt::ControlModifier | Qt::ShiftModifier)) {
-    // Qt types a key's text unless Ctrl, or Ctrl and Shift, are held with it.
-    refused = !isReadOnly() && Refuses(event->text());
+        key.key() == Qt::Key_Insert && key.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+    return RefusesPaste(selection ? QClipboard::Selection : QClipboard::Clipboard);
   }
-  if (refused) {
+  return !isReadOnly() && InsertsText(key) && Refuses(key.text());
+}
+
+void CodePageLineEdit::keyPressEvent(QKeyEvent* event) {
+  if (RefusesKey(*event)) {
     event->accept();
     return;
   }
@@ -147,8 +168,12 @@ void CodePageLineEdit::contextMenuEvent(QContextMenuEvent* event) {
   menu->popup(event->globalPos());
 }
 
+// QLineEdit's own takes an entering drag as a move, which is all it does; here the
+// move is this class's, which looks at the text first.
+void CodePageLineEdit::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+// A text that cannot be dropped shows the pointer that says so, and is never dropped.
 void CodePageLineEdit::dragMoveEvent(QDragMoveEvent* event) {
-  // A text that cannot be dropped shows the pointer that says so, and is never dropped.
   if (!HasCodes(event->mimeData()->text())) {
     event->ignore();
     return;

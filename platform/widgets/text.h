@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QString>
 #include <QStringView>
@@ -10,6 +11,8 @@
 #include <string_view>
 
 namespace platform {
+
+class TextWiper;
 
 // `text`, a text of 8-bit codes, as the characters that its codes stand for.
 QString ToQString(std::string_view text);
@@ -25,6 +28,13 @@ void Wipe(QString& characters) noexcept;
 
 // Whether the code page has a code for every one of `characters`.
 bool HasCodes(QStringView characters);
+
+// Whether an edit box would insert the text of `key`, were no command bound to the key,
+// by QLineEdit's own rule: never a control character (the "\b" of Backspace, the "\r"
+// of Enter), nothing with Ctrl or Ctrl+Shift held but a format character (a zero-width
+// joiner, a direction mark). Only such a text is for the code page to judge; every other
+// key is an editing command or nothing.
+bool InsertsText(const QKeyEvent& key);
 
 // Lets into an edit box only characters that the code page has a code for, so that
 // an edit box always holds a text and nothing is silently replaced.
@@ -51,20 +61,27 @@ class CodePageLineEdit : public QLineEdit {
   // not is still to be put back, the text it goes back to.
   const QString& HeldText() const { return held_; }
 
+  // Replaces the box's text with `characters`, which hold to the code page, and clears
+  // its undo history; nothing of what the box held is left in memory.
+  void SetText(const QString& characters);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
 
  private:
   // Refuses `characters` where one has no code; true when it did.
   bool Refuses(QStringView characters);
   bool RefusesPaste(QClipboard::Mode mode);
+  bool RefusesKey(const QKeyEvent& key);
   void HoldToCodePage(const QString& characters);
 
   QString held_;  // the last text that had a code for every character
+  TextWiper* wiper_;  // the box's own, which wipes the texts it replaces
 };
 
 }  // namespace platform

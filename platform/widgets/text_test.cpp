@@ -3,13 +3,16 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/system/exception.h"
 #include "platform/widgets/test_form.h"
@@ -44,8 +47,51 @@ void Commit(QWidget& box, const QString& preedit, const QString& commit) {
 }
 
 // One key whose text is `characters`, as a keyboard layout gives it.
-Input Typed(const QString& characters) {
-  return [characters](QLineEdit& box) { QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_unknown, characters, {}); };
+Input Typed(const QString& characters, Qt::KeyboardModifiers modifiers = {}) {
+  return [characters, modifiers](QLineEdit& box) {
+    QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_unknown, characters, modifiers);
+  };
+}
+
+// A key as a keyboard gives it, with the text that X11's keyboard layouts give it:
+// a control character for Backspace ("\b"), Delete ("\x7f") and a letter with Ctrl
+// ("\x01" for Ctrl+A), none for the keys that move the cursor.
+struct Key {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  QString text;
+};
+
+Input Keys(std::initializer_list<Key> keys) {
+  return [keys = std::vector<Key>(keys)](QLineEdit& box) {
+    for (const Key& key : keys) QTest::sendKeyEvent(QTest::Click, &box, key.key, key.text, key.modifiers);
+  };
+}
+
+// Runs the entry of the box's context menu that `words` name (Qt 6.4 words them
+// alone, later Qt with their keys after a tab).
+void ChooseFromMenu(QLineEdit& box, const QString& words) {
+  QContextMenuEvent opened(QContextMenuEvent::Keyboard, QPoint(2, 2), box.mapToGlobal(QPoint(2, 2)));
+  QCoreApplication::sendEvent(&box, &opened);
+  QWidget* menu = QApplication::activePopupWidget();
+  QVERIFY(menu);
+  const QList<QAction*> actions = menu->actions();
+  const auto chosen = std::find_if(actions.begin(), actions.end(),
+                                   [&words](QAction* action) { return action->text().section('\t', 0, 0) == words; });
+  QVERIFY2(chosen != actions.end(), qPrintable("no menu entry " + words));
+  (*chosen)->trigger();
+  menu->close();
+}
+
+Input Menu(const char* words) {
+  return [words](QLineEdit& box) { ChooseFromMenu(box, QLineEdit::tr(words)); };
+}
+
+Input Then(Input first, Input second) {
+  return [first, second](QLineEdit& box) {
+    first(box);
+    second(box);
+  };
 }
 
 Input Pasted(const QString& characters, const QKeySequence& keys) {
@@ -58,18 +104,52 @@ Input Pasted(const QString& characters, const QKeySequence& keys) {
 Input PastedFromMenu(const QString& characters) {
   return [characters](QLineEdit& box) {
     QGuiApplication::clipboard()->setText(characters);
-    QContextMenuEvent opened(QContextMenuEvent::Keyboard, QPoint(2, 2), box.mapToGlobal(QPoint(2, 2)));
-    QCoreApplication::sendEvent(&box, &opened);
-    QWidget* menu = QApplication::activePopupWidget();
-    QVERIFY(menu);
-    const QList<QAction*> actions = menu->actions();
-    const auto paste = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
-      return action->text().startsWith(QLineEdit::tr("&Paste"));
-    });
-    QVERIFY(paste != actions.end());
-    (*paste)->trigger();
-    menu->close();
+    ChooseFromMenu(box, QLineEdit::tr("&Paste"));
   };
+}
+
+// A text dragged into the box from another program and let go at once, at its end:
+// the window drops it where the box took the drag as it entered.
+Input Dropped(const QString& characters) {
+  return [characters](QLineEdit& box) {
+    QMimeData text;
+    text.setText(characters);
+    const QPoint end(box.width() - 2, box.height() / 2);
+    QDragEnterEvent entered(end, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&box, &entered);
+    if (!entered.isAccepted()) return;
+    QDropEvent dropped(end, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&box, &dropped);
+  };
+}
+
+// What a user sees of a box, and what the box offers to undo.
+struct Seen {
+  QString text;
+  int cursor;
+  int selection_start;
+  QString selected;
+  bool undo;
+  bool redo;
+  QString clipboard;
+  bool operator==(const Seen&) const = default;
+};
+
+Seen Look(const QLineEdit& box) {
+  return {box.text(),          box.cursorPosition(),  box.selectionStart(),
+          box.selectedText(),  box.isUndoAvailable(), box.isRedoAvailable(),
+          QGuiApplication::clipboard()->text()};
+}
+
+char* toString(const Seen& seen) {
+  return QTest::toString(QStringLiteral("\"%1\", cursor %2, selection from %3 \"%4\", undo %5, redo %6, clipboard \"%7\"")
+                             .arg(seen.text)
+                             .arg(seen.cursor)
+                             .arg(seen.selection_start)
+                             .arg(seen.selected)
+                             .arg(seen.undo)
+                             .arg(seen.redo)
+                             .arg(seen.clipboard));
 }
 
 // A dead caron shown while composing, then the character composed with it.
@@ -123,7 +203,7 @@ class TextTest : public QObject {
 
   void editBoxesRefuseCharactersWithoutACode() {
     TEdit& box = form_->FindControl<TEdit>("Box");
-    QLineEdit& line = box.LineEdit();
+    QLineEdit& line = Line();
     testing_support::TypeText(line, QStringLiteral("\u20ACa\u00E8"));  // €, a, è have codes
     QCOMPARE(box.Text(), std::string("\x80" "a" "\xE8"));
     testing_support::TypeText(line, QStringLiteral("\u0100"));  // Ā has none
@@ -156,6 +236,15 @@ class TextTest : public QObject {
     QTest::newRow("composed without") << Composed("\u010D") << "ab" << true;            // caron, c: č
     QTest::newRow("set whole with a code") << SetWhole("cd") << "cd" << false;
     QTest::newRow("set whole without") << SetWhole("c\u0416") << "ab" << true;
+    // Qt types a format character even with Ctrl+Shift held, as some layouts give it.
+    QTest::newRow("format character with a code, Ctrl+Shift")
+        << Typed("\u00AD", Qt::ControlModifier | Qt::ShiftModifier) << "ab\u00AD" << false;  // soft hyphen
+    QTest::newRow("format character without, Ctrl+Shift")
+        << Typed("\u200C", Qt::ControlModifier | Qt::ShiftModifier) << "ab" << true;  // zero-width non-joiner
+    QTest::newRow("format character without") << Typed("\u200F") << "ab" << true;  // right-to-left mark
+    QTest::newRow("dropped with codes") << Dropped("xy") << "abxy" << false;
+    // The pointer says that the box takes no such drop: nothing to ring for.
+    QTest::newRow("dropped without") << Dropped("x\u0416") << "ab" << false;
   }
 
   void refusedCharactersNeverReachTheText() {
@@ -163,7 +252,7 @@ class TextTest : public QObject {
     QFETCH(QString, text);
     QFETCH(bool, refused);
     TEdit& control = form_->FindControl<TEdit>("Box");
-    QLineEdit& box = control.LineEdit();
+    QLineEdit& box = Line();
     auto* witness = new WitnessValidator(&box);
     box.setValidator(witness);
     box.setFocus();
@@ -182,11 +271,96 @@ class TextTest : public QObject {
     TEdit& box = form_->FindControl<TEdit>("Box");
     const std::string long_text(100'000, 'x');
     QGuiApplication::clipboard()->setText(ToQString(long_text));
-    box.LineEdit().paste();
+    Line().paste();
     QCOMPARE(box.Text().size(), long_text.size());
   }
 
+  // Every editing command of a line edit, each after "abc def" typed and with "XY" on
+  // the clipboard, does in a box what it does in a plain QLineEdit, and nothing of it
+  // is refused: the box judges only the text a key would insert.
+  void editingCommandsWorkAsInAPlainLineEdit_data() {
+    QTest::addColumn<Input>("input");
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Key home{Qt::Key_Home, {}, {}};
+    const Key shift_left{Qt::Key_Left, shift, {}};
+    const Key shift_home{Qt::Key_Home, shift, {}};
+    const Key undo{Qt::Key_Z, ctrl, "\x1A"};
+    QTest::newRow("Backspace") << Keys({{Qt::Key_Backspace, {}, "\b"}});
+    QTest::newRow("Backspace twice, typed again") << Then(Keys({{Qt::Key_Backspace, {}, "\b"},
+                                                              {Qt::Key_Backspace, {}, "\b"}}), Typed("x"));
+    QTest::newRow("Delete") << Keys({home, {Qt::Key_Delete, {}, "\x7F"}});
+    QTest::newRow("Ctrl+Backspace") << Keys({{Qt::Key_Backspace, ctrl, "\b"}});
+    QTest::newRow("Ctrl+Delete") << Keys({home, {Qt::Key_Delete, ctrl, "\x7F"}});
+    QTest::newRow("Home") << Keys({home});
+    QTest::newRow("End") << Keys({home, {Qt::Key_End, {}, {}}});
+    QTest::newRow("Left") << Keys({{Qt::Key_Left, {}, {}}});
+    QTest::newRow("Right") << Keys({home, {Qt::Key_Right, {}, {}}});
+    QTest::newRow("Shift+Left") << Keys({shift_left, shift_left});
+    QTest::newRow("Shift+Right") << Keys({home, {Qt::Key_Right, shift, {}}});
+    QTest::newRow("Shift+Home") << Keys({shift_home});
+    QTest::newRow("Shift+End") << Keys({home, {Qt::Key_End, shift, {}}});
+    QTest::newRow("Ctrl+Left") << Keys({{Qt::Key_Left, ctrl, {}}});
+    QTest::newRow("Ctrl+Right") << Keys({home, {Qt::Key_Right, ctrl, {}}});
+    QTest::newRow("Ctrl+A") << Keys({{Qt::Key_A, ctrl, "\x01"}});
+    QTest::newRow("Ctrl+A, typed over") << Then(Keys({{Qt::Key_A, ctrl, "\x01"}}), Typed("x"));
+    QTest::newRow("selection typed over") << Then(Keys({shift_left, shift_left}), Typed("x"));
+    QTest::newRow("selection deleted by Backspace") << Keys({shift_home, {Qt::Key_Backspace, {}, "\b"}});
+    QTest::newRow("Ctrl+Z") << Keys({undo});
+    QTest::newRow("Backspace, Ctrl+Z") << Keys({{Qt::Key_Backspace, {}, "\b"}, undo});
+    QTest::newRow("Ctrl+Shift+Z") << Keys({undo, {Qt::Key_Z, ctrl | shift, "\x1A"}});
+    QTest::newRow("Ctrl+Y") << Keys({undo, {Qt::Key_Y, ctrl, "\x19"}});
+    QTest::newRow("Ctrl+X") << Keys({shift_home, {Qt::Key_X, ctrl, "\x18"}});
+    QTest::newRow("Ctrl+C") << Keys({shift_home, {Qt::Key_C, ctrl, "\x03"}});
+    QTest::newRow("Ctrl+V") << Keys({{Qt::Key_V, ctrl, "\x16"}});
+    QTest::newRow("Shift+Delete") << Keys({shift_left, {Qt::Key_Delete, shift, "\x7F"}});
+    QTest::newRow("Shift+Insert") << Keys({{Qt::Key_Insert, shift, {}}});
+    QTest::newRow("Ctrl+Insert") << Keys({shift_left, {Qt::Key_Insert, ctrl, {}}});
+    QTest::newRow("menu Undo") << Menu("&Undo");
+    QTest::newRow("menu Redo") << Then(Keys({undo}), Menu("&Redo"));
+    QTest::newRow("menu Cut") << Then(Keys({shift_home}), Menu("Cu&t"));
+    QTest::newRow("menu Copy") << Then(Keys({shift_home}), Menu("&Copy"));
+    QTest::newRow("menu Paste") << Menu("&Paste");
+    QTest::newRow("menu Delete") << Then(Keys({shift_left}), Menu("Delete"));
+    QTest::newRow("menu Select All") << Menu("Select All");
+    // Keys that a line edit leaves to the window: they change nothing and ring nothing.
+    QTest::newRow("Return") << Keys({{Qt::Key_Return, {}, "\r"}});
+    QTest::newRow("keypad Enter") << Keys({{Qt::Key_Enter, Qt::KeypadModifier, "\r"}});
+    QTest::newRow("Escape") << Keys({{Qt::Key_Escape, {}, "\x1B"}});
+    QTest::newRow("Tab") << Keys({{Qt::Key_Tab, {}, "\t"}});
+  }
+
+  void editingCommandsWorkAsInAPlainLineEdit() {
+    QFETCH(Input, input);
+    const auto edited = [&input](QLineEdit& box) {
+      QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
+      box.setFocus();
+      testing_support::TypeText(box, QStringLiteral("abc def"));
+      input(box);
+      return Look(box);
+    };
+    QLineEdit plain(form_.get());
+    const Seen expected = edited(plain);
+    const QSignalSpy rejections(&Line(), &QLineEdit::inputRejected);
+    QCOMPARE(edited(Line()), expected);
+    QCOMPARE(form_->FindControl<TEdit>("Box").Text(), FromQString(expected.text));
+    QCOMPARE(rejections.count(), 0);
+  }
+
+  // A text set again as it stands leaves the box no older copy of it, which the box
+  // would free unwiped: the text that the box holds is the one it shows.
+  void aTextSetAgainIsHeldOnce() {
+    TEdit& box = form_->FindControl<TEdit>("Box");
+    box.SetText("same");
+    box.SetText("same");
+    const auto& line = static_cast<const CodePageLineEdit&>(box.LineEdit());
+    QCOMPARE(line.HeldText().constData(), line.text().constData());
+  }
+
  private:
+  // The box as a user and Qt's own commands reach it.
+  QLineEdit& Line() { return *form_->findChild<QLineEdit*>("Box"); }
+
   TApplication& application_;
   std::unique_ptr<TTestForm> form_;
 };

@@ -26,7 +26,7 @@ class TextWiperTest : public QObject {
 
   void aReplacedTextGoesWithNothingElseToldOf() {
     TEdit& box = form_->FindControl<TEdit>("Box");
-    QLineEdit& line = box.LineEdit();
+    QLineEdit& line = *form_->findChild<QLineEdit*>("Box");
     testing_support::TypeText(line, QStringLiteral("secret"));
     line.setSelection(0, 3);
     testing_support::TypeText(line, QStringLiteral("S"));  // typed over a selection
