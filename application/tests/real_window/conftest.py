@@ -33,6 +33,9 @@ def pytest_addoption(parser):
     group.addoption("--platform", choices=PLATFORMS, action="append",
                     help="run the cases of this platform only (repeatable; default: both)")
     group.addoption("--scheme", default="", help="a colour scheme of application/tests/colour_schemes (accessibility)")
+    group.addoption("--project-version", help="the version that --version prints (command_line)")
+    group.addoption("--bare-qt-program", help="a plain Qt program, the measure of what Qt prints (startup_messages)")
+    group.addoption("--desktop-entry", help="the desktop entry the window's class must match (window_class)")
     group.addoption("--slow-threads", help="the library that slows Qt's Wayland event thread (wayland_exit)")
 
 
