@@ -81,18 +81,32 @@ def press(button):
     action.doAction(names.index("Press"))
 
 
-class Listener:
+class EventListener:
+    """Hears the bus's events of the kinds named, as long as `listen` takes them in."""
+
+    def __init__(self, *kinds):
+        from gi.repository import GLib
+        self._context = GLib.MainContext.default()
+        atspi().Registry.registerEventListener(self._hear, *kinds)
+
+    def listen(self, seconds):
+        """Takes in what the bus tells for `seconds`."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            while self._context.pending():
+                self._context.iteration(False)
+            time.sleep(0.02)
+
+
+class Listener(EventListener):
     """Each edit box's text as a screen reader builds it from the bus's text-changed
     events alone, and what it heard inserted, box by box, since `inserted` was last
     cleared."""
 
     def __init__(self, boxes):
-        pyatspi = atspi()
-        from gi.repository import GLib
-        self._context = GLib.MainContext.default()
         self.heard = {box.name: "" for box in boxes}
         self.inserted = []
-        pyatspi.Registry.registerEventListener(self._hear, "object:text-changed:insert", "object:text-changed:delete")
+        super().__init__("object:text-changed:insert", "object:text-changed:delete")
 
     def _hear(self, event):
         name = event.source.name
@@ -104,10 +118,45 @@ class Listener:
         else:
             self.heard[name] = before[:offset] + before[offset + length:]
 
-    def listen(self, seconds):
-        """Takes in what the bus tells for `seconds`."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            while self._context.pending():
-                self._context.iteration(False)
-            time.sleep(0.02)
+
+def tree_lines(seconds=10):
+    """The program's window as a screen reader finds it: one line a node, indented by its
+    depth, with its role, name, states and text, so that two windows compare line for
+    line. Roles and states as the bus's numbers, whose names change between releases."""
+    def lines(node, depth=0):
+        states = sorted(int(state) for state in node.getState().getStates())
+        try:
+            text = node.queryText().getText(0, -1)
+        except NotImplementedError:
+            text = None
+        yield f"{'  ' * depth}{int(node.getRole())} {node.name!r} states={states} text={text!r}"
+        for child in node:
+            if child is not None:
+                yield from lines(child, depth + 1)
+    found = eventually(application, lambda app: app is not None, seconds)
+    assert found is not None, "the program is not on the accessibility bus"
+    return list(lines(found[0]))
+
+
+class Announcements(EventListener):
+    """The events that tell a screen reader that holds the tree of an object shown or
+    hidden, created or destroyed, one line each: the event's type, its first detail,
+    the name of the object it comes from and the name of the child it names (or -)."""
+
+    def __init__(self):
+        self.events = []
+        super().__init__("object:state-changed:showing", "object:state-changed:visible", "object:children-changed")
+
+    @staticmethod
+    def _name(node):
+        from gi.repository import GLib
+        if not isinstance(node, atspi().Accessible):
+            return "-"
+        # What a program announces as it ends may reach here after it has gone.
+        try:
+            return node.name
+        except GLib.GError:
+            return "?"
+
+    def _hear(self, event):
+        self.events.append(f"{event.type} {event.detail1} {self._name(event.source)} {self._name(event.any_data)}")

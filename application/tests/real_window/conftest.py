@@ -36,6 +36,9 @@ def pytest_addoption(parser):
     group.addoption("--project-version", help="the version that --version prints (command_line)")
     group.addoption("--bare-qt-program", help="a plain Qt program, the measure of what Qt prints (startup_messages)")
     group.addoption("--desktop-entry", help="the desktop entry the window's class must match (window_class)")
+    group.addoption("--mechanism", choices=("kde", "plasma", "gtk"), default="kde",
+                    help="how the desktop tells of a switched colour scheme (scheme_switch)")
+    group.addoption("--scheme-form", help="the window whose caption reads on dark schemes only (scheme_switch)")
     group.addoption("--slow-threads", help="the library that slows Qt's Wayland event thread (wayland_exit)")
 
 

@@ -10,6 +10,7 @@ from pathlib import Path
 SOURCE = Path(__file__).resolve().parents[3]
 sys.path.insert(0, str(SOURCE / "testing"))
 import screen  # noqa: E402  (testing/screen.py, beside the other tests' support)
+from desktop import eventually, settled  # noqa: E402
 
 
 @dataclass(frozen=True)
@@ -46,6 +47,8 @@ def read_description(path=SOURCE / "window" / "form1.description"):
 PLACES, ACCESSIBLE_NAMES = read_description()
 FORM = PLACES["Form1"]
 EDIT_BOXES = ("Edit1", "Edit2", "Edit3", "Edit4")
+# The controls whose text must read against its background: the boxes' and the captions.
+TEXT_CONTROLS = (*EDIT_BOXES, "Button1", "Button2")
 
 
 class MainWindow:
@@ -84,6 +87,35 @@ class MainWindow:
     def digest(self):
         """A digest of the client area's picture."""
         return screen.Screen().digest(self.x, self.y, FORM.width, FORM.height)
+
+    def contrasts(self, *controls):
+        """The contrast of each control's text with its background, read from one picture
+        of the screen, so that all show the same moment: by control, (ratio, background,
+        text) as testing/screen.py measures it."""
+        picture = screen.Screen()
+        return {control: picture.contrast(*self.inside(control)) for control in controls}
+
+    def type_into_every_box(self):
+        """Types a text into every edit box, the output box last, and leaves the focus on
+        ELABORA, whose focus frame does not blink as the text cursor does."""
+        for control, text in (("Edit1", "C"), ("Edit2", "Ciao Mondo"), ("Edit4", "chiave-mancante"),
+                              ("Edit3", "Hnft%Rtsit")):
+            self.click(control)
+            self.type(text)
+        self.key("Tab")
+        self.park_pointer()
+
+    def error_box_colour(self):
+        """The colour beside the icon of the error box in front of the window, as (R, G,
+        B); None while there is none. The window manager may still move the box, and the
+        box fit itself again, after it is mapped: its place is read anew with each look."""
+        # xdotool matches names whatever their case, and the main window is ZENTRAVO.
+        found = self.desktop.output_of("xdotool", "search", "--onlyvisible", "--name", "^zentravo$").split()
+        boxes = [int(xid) for xid in found if int(xid) != self.xid]
+        if not boxes:
+            return None
+        x, y, _, height = geometry(self.desktop, boxes[0])
+        return screen.Screen().colour(x + 2, y + height // 2)
 
 
 def x11_window(desktop, caption="^ZENTRAVO$", seconds=20):
@@ -133,6 +165,25 @@ def main_window(desktop, seconds=20):
         return None
     x, y, _, _ = geometry(desktop, xid)
     return MainWindow(desktop, x, y, xid)
+
+
+def start_and_type(desktop, program):
+    """The program started under a window manager, its window fitted to the frame (or as
+    it is, where never framed) and painted, and a text typed into every box: the program
+    and its window."""
+    running = desktop.start_program(program)
+    xid = x11_window(desktop)
+    assert xid is not None, "no window captioned ZENTRAVO appeared"
+
+    def outer_size():
+        extents = frame_extents(desktop, xid)
+        _, _, width, height = geometry(desktop, xid)
+        return extents and (width + extents[0] + extents[1], height + extents[2] + extents[3])
+    eventually(outer_size, lambda size: size == (FORM.width, FORM.height))
+    window = main_window(desktop)
+    settled(window.digest, interval=0.3)
+    window.type_into_every_box()
+    return running, window
 
 
 def clipboard(desktop):

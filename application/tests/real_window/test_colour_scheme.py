@@ -11,7 +11,7 @@ from pathlib import Path
 import pytest
 
 from desktop import eventually, missing, settled
-from main_window import PLACES, frame_extents, geometry, main_window, x11_window
+from main_window import PLACES, TEXT_CONTROLS, start_and_type
 from main_window import screen as pixels
 
 NAVY = (0, 0, 128)
@@ -26,7 +26,6 @@ SCHEME_COLOURS = {
     "high-contrast": ((0, 0, 0), (0, 0, 0)),
     "gtk-dark": ("dark", "dark"),
 }
-CONTROLS = ("Edit1", "Edit2", "Edit3", "Edit4", "Button1", "Button2")
 
 
 def ratio(a, b):
@@ -50,38 +49,6 @@ def give_scheme(desktop, scheme):
         desktop.give_kde_scheme(SCHEMES / f"{scheme}.kdeglobals")
 
 
-def start_and_type(desktop, program):
-    """The program started and a text typed into every box, the output box last, with the
-    focus left on ELABORA, whose focus frame does not blink as the text cursor does."""
-    running = desktop.start_program(program)
-    xid = x11_window(desktop)
-    assert xid is not None, "no window captioned ZENTRAVO appeared"
-
-    # Its place once it has fitted itself to the frame; where it was never framed, its
-    # place as it is.
-    def fitted():
-        extents = frame_extents(desktop, xid)
-        _, _, width, height = geometry(desktop, xid)
-        return extents and (width + extents[0] + extents[1], height + extents[2] + extents[3])
-    eventually(fitted, lambda size: size == (PLACES["Form1"].width, PLACES["Form1"].height))
-    window = main_window(desktop)
-    settled(window.digest, interval=0.3)
-    for control, text in (("Edit1", "C"), ("Edit2", "Ciao Mondo"), ("Edit4", "chiave-mancante"),
-                          ("Edit3", "Hnft%Rtsit")):
-        window.click(control)
-        window.type(text)
-    window.key("Tab")
-    window.park_pointer()
-    return running, window
-
-
-def contrast(window, *controls):
-    """The contrast of each control's text with its background, from one picture: by
-    control, (ratio, background, text)."""
-    picture = pixels.Screen()
-    return {control: picture.contrast(*window.inside(control)) for control in controls}
-
-
 @pytest.mark.parametrize("scheme", SCHEME_COLOURS)
 def test_colour_scheme(desktop, program, scheme):
     view, box_background = SCHEME_COLOURS[scheme]
@@ -102,7 +69,7 @@ def test_colour_scheme(desktop, program, scheme):
         settled(window.digest)
 
     # Each edit box's text and each caption, at rest, with ELABORA focused.
-    at_rest = contrast(window, *CONTROLS)
+    at_rest = window.contrasts(*TEXT_CONTROLS)
     assert {control: found for control, found in at_rest.items() if found[0] < 3} == {}, \
         "texts under 3 : 1 (ratio, background, text)"
     choice_box = at_rest["Edit1"][1]
@@ -115,11 +82,11 @@ def test_colour_scheme(desktop, program, scheme):
     for control in ("Button1", "Button2"):
         window.desktop.xdotool("mousemove", *window.centre(control))
         settled(window.digest, interval=0.3)
-        hovered = contrast(window, control)[control]
+        hovered = window.contrasts(control)[control]
         assert hovered[0] >= 3, f"{control} hovered: (ratio, background, text) {hovered}"
         window.desktop.xdotool("mousedown", "1")
         settled(window.digest, interval=0.3)
-        pressed = contrast(window, control)[control]
+        pressed = window.contrasts(control)[control]
         window.park_pointer()
         window.desktop.xdotool("mouseup", "1")
         assert pressed[0] >= 3, f"{control} pressed: (ratio, background, text) {pressed}"
@@ -142,24 +109,14 @@ def test_colour_scheme(desktop, program, scheme):
     # A missing key file: the error box, which has no colours of its own, takes the scheme's.
     window.click("Button1")
 
-    def error_box_colour():
-        found = desktop.output_of("xdotool", "search", "--onlyvisible", "--name", "^zentravo$").split()
-        boxes = [int(xid) for xid in found if int(xid) != window.xid]
-        if not boxes:
-            return None
-        # The window manager may still move the box, and the box fit itself again, after
-        # it is mapped: its place is read anew with each look.
-        x, y, _, height = geometry(desktop, boxes[0])
-        return pixels.Screen().colour(x + 2, y + height // 2)
-
     # A loaded machine may paint the box well after it is mapped, when its pixels are
     # still the black of the bare screen.
     if box_background == "dark":
-        background = eventually(error_box_colour, lambda colour: colour not in (None, (0, 0, 0)))
+        background = eventually(window.error_box_colour, lambda colour: colour not in (None, (0, 0, 0)))
         assert background is not None, "no error box appeared"
         assert is_dark(background), f"the error box is not dark: {background}"
     else:
-        background = eventually(error_box_colour, lambda colour: colour == box_background)
+        background = eventually(window.error_box_colour, lambda colour: colour == box_background)
         assert background is not None, "no error box appeared"
         assert background == box_background
     window.key("Return")
