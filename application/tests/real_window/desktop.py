@@ -127,13 +127,6 @@ class Desktop:
 
     live = []  # the sessions not yet ended, for a failure's report
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exception):
-        for report in self.end():
-            print(report, file=sys.stderr)
-
     def __init__(self):
         self.folder = Path(tempfile.mkdtemp(prefix="zentravo-session-"))
         self._caller_environment = dict(os.environ)
@@ -154,6 +147,13 @@ class Desktop:
         self.platform = None
         Desktop.live.append(self)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        for report in self.end():
+            print(report, file=sys.stderr)
+
     def _apply(self):
         os.environ.clear()
         os.environ.update(self.env)
@@ -167,7 +167,8 @@ class Desktop:
         self.processes.append(process)
         return process
 
-    def _ready(self, process, condition, what, seconds=10):
+    def wait_ready(self, process, condition, what, seconds=10):
+        """Fails, with the process's output, unless `condition()` holds within `seconds`."""
         if not eventually(condition, bool, seconds):
             raise RuntimeError(f"{what} within {seconds} s: {process.output()}")
 
@@ -218,7 +219,7 @@ class Desktop:
         config, ready = self.folder / "openbox.xml", self.folder / "openbox-ready"
         config.write_text('<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc"/>\n')
         process = self.spawn("openbox", [openbox, "--config-file", str(config), "--startup", f"touch '{ready}'"])
-        self._ready(process, ready.exists, "openbox did not start")
+        self.wait_ready(process, ready.exists, "openbox did not start")
 
     def start_compositor(self):
         """Weston in a 1024 x 768 window of the X server, which feeds it real key and
@@ -232,7 +233,7 @@ class Desktop:
         process = self.spawn("weston", [weston, "--backend=x11-backend.so", "--use-pixman", f"--socket={socket}",
                                         "--idle-time=0", f"--config={config}", "--width=1024", "--height=768"])
         path = Path(self.env["XDG_RUNTIME_DIR"]) / socket
-        self._ready(process, path.is_socket, "weston did not start")
+        self.wait_ready(process, path.is_socket, "weston did not start")
         # Weston follows the X pointer only from the moment it enters its window, and
         # the X server starts with the pointer inside: put it outside, so that the
         # test's first move enters the window and is seen.
@@ -265,7 +266,7 @@ class Desktop:
                                      "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
                                      "string:org.a11y.Bus"], capture_output=True, text=True)
             return "boolean true" in answer.stdout
-        self._ready(process, launched, "no accessibility bus")
+        self.wait_ready(process, launched, "no accessibility bus")
         self.export(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 
     def start_bell_listener(self):
@@ -318,7 +319,7 @@ class Bells:
         config.write_text("Bell() printEvent\n")
         self._process = desktop.spawn("xkbevd", ["stdbuf", "-oL", xkbevd, "-cfg", str(config)])
         # xkbevd rings a bell of its own, named ImAlive, once it hears the bells.
-        desktop._ready(self._process, lambda: "ImAlive" in self._process.output(), "xkbevd hears no bell")
+        desktop.wait_ready(self._process, lambda: "ImAlive" in self._process.output(), "xkbevd hears no bell")
         need("xkbbell", "x11-xkb-utils")
 
         self._desktop = desktop

@@ -3,7 +3,6 @@ read from the window's own description (window/form1.description), the screen pl
 of its client area on X11 and on Wayland, and the pointer and keys that drive it."""
 import re
 import sys
-import time
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -125,14 +124,7 @@ def x11_window(desktop, caption="^ZENTRAVO$", seconds=20):
     def search():
         found = desktop.output_of("xdotool", "search", "--onlyvisible", "--name", caption).split()
         return int(found[0]) if found else None
-    return eventually_value(search, seconds)
-
-
-def eventually_value(read, seconds, interval=0.1):
-    deadline = time.monotonic() + seconds
-    while (value := read()) is None and time.monotonic() < deadline:
-        time.sleep(interval)
-    return value
+    return eventually(search, lambda found: found is not None, seconds)
 
 
 def geometry(desktop, xid):
@@ -158,7 +150,7 @@ def wayland_client_area():
 def main_window(desktop, seconds=20):
     """The main window, once shown, on the session's platform; None if it is not."""
     if desktop.platform == "wayland":
-        corner = eventually_value(wayland_client_area, seconds)
+        corner = eventually(wayland_client_area, lambda found: found is not None, seconds)
         return None if corner is None else MainWindow(desktop, *corner)
     xid = x11_window(desktop, seconds=seconds)
     if xid is None:
