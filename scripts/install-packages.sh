@@ -29,8 +29,9 @@ test_packages=(
   libbenchmark-dev libxcb1-dev  # benchmarks; the start-up one hears the window map over xcb
   clang libclang-rt-dev      # libFuzzer and the sanitizer runtimes, of the release's clang
   xvfb xdotool xclip x11-utils  # the end-to-end test drives a real window
-  x11-xkb-utils              # xkbevd, which hears the X server's bell for the accessibility test
+  x11-xkb-utils              # xkbevd hears the X server's bell, xkbbell rings one: the refused characters
   python3 python3-pil x11-xserver-utils  # pictures of the screen, read with Pillow; xrdb sets Xft.dpi
+  python3-pytest             # runs the real-window tests, a pytest package
   openbox                    # a window manager that reports its frame, for the frame test
   weston qt6-wayland wl-clipboard  # the Wayland run: compositor, Qt's plugin, clipboard
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi  # the accessibility bus and its client

@@ -1,11 +1,13 @@
 # shellcheck shell=bash
-# Sourced by the tests that start the real program: a desktop session of their own.
+# Sourced by the scripts that start the real program outside the test suite (the
+# benchmarks, the screen-reader trial): a desktop session of their own, as the
+# real-window tests' fixtures give them (application/tests/real_window/desktop.py).
 # Sourcing it clears every exported variable but PATH and the sanitizers' options, so
 # that nothing the caller's shell exports (a Wayland display, a platform, a scale, a
-# bus, a home) reaches the program, and gives the test a fresh home and a private
-# runtime folder. The functions then start what the test asks for: an X server, a
-# window manager, a Wayland compositor in that X server, the accessibility bus, the
-# program itself. Everything started is ended, newest first, when the test exits.
+# bus, a home) reaches the program, and gives the script a fresh home and a private
+# runtime folder. The functions then start what the script asks for: an X server, a
+# window manager, the accessibility bus, the program itself. Everything started is
+# ended, newest first, when the script exits.
 
 session_keep=(PATH ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS)
 while read -r name; do
@@ -109,13 +111,6 @@ session_start_x_server() {
   export QT_QPA_PLATFORM=xcb
 }
 
-# A colour scheme, given to Qt as a KDE desktop gives it: the kdeglobals $1 in the home.
-session_give_kde_scheme() {
-  export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
-  mkdir -p "$HOME/.config"
-  cp "$1" "$HOME/.config/kdeglobals"
-}
-
 # A window manager that draws frames and reports them (_NET_FRAME_EXTENTS), with
 # openbox's own defaults: a configuration that sets nothing. (Without one it reads the
 # machine's rc.xml; given an empty file, it reads that and shows a "Syntax Error" window
@@ -128,29 +123,6 @@ session_start_window_manager() {
   session_spawn openbox --config-file "$config" --startup "touch '$ready'" \
     >"$session_folder/openbox.log" 2>&1
   session_poll 100 test -e "$ready" || fail "openbox did not start: $(cat "$session_folder/openbox.log")"
-}
-
-# Weston in a window of the X server, which feeds it real key and pointer events; the
-# program then speaks Wayland to it. Headless Weston has no input seat. Weston's own
-# on-screen keyboard is left out: it would pop up over whatever lies at the bottom of
-# the screen, and the compositor may have placed the window there.
-session_start_compositor() {
-  local socket=zentravo-$$ config=$session_folder/weston.ini
-  # No panel, and so no launcher that a stray click could open a terminal with.
-  printf '[input-method]\npath=\n[shell]\npanel-position=none\n' >"$config"
-  session_spawn weston --backend=x11-backend.so --use-pixman --socket="$socket" --idle-time=0 --config="$config" \
-    --width=1024 --height=768 >"$session_folder/weston.log" 2>&1
-  session_poll 100 test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not start: $(cat "$session_folder/weston.log")"
-  # Weston follows the X pointer only from the moment it enters its window. The X
-  # server starts with the pointer already inside, so put it outside: the first move
-  # of a test then enters the window and is seen.
-  xdotool mousemove 1024 768  # the corner just outside its 1024 x 768 window
-  export WAYLAND_DISPLAY=$socket
-  export QT_QPA_PLATFORM=wayland
-  # Under LeakSanitizer: Qt's Wayland plugin leaves what it holds to the end of the
-  # process, from libraries built without frame pointers; only full stacks reach the
-  # frames that the suppressions name.
-  [[ -z ${LSAN_OPTIONS:-} ]] || export LSAN_OPTIONS=$LSAN_OPTIONS:fast_unwind_on_malloc=0
 }
 
 # A session bus and the accessibility bus on it, as a screen reader finds them.
@@ -200,25 +172,6 @@ session_window_geometry() {
   Y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
   WIDTH=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
   HEIGHT=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
-}
-
-# Under a window manager that reports its frame: waits until X window $1 is framed
-# and its outer size, frame included, is $2 x $3, as a window that fits its client area
-# to the frame once it learns of it becomes (a loaded machine may take a while); then
-# sets X, Y, WIDTH and HEIGHT as session_window_geometry does, and FRAME to the frame's
-# extents (left, right, top, bottom). Fails, with status 1, after ten seconds.
-session_wait_for_frame() {
-  FRAME=''
-  # shellcheck disable=SC2317  # run by session_poll, which shellcheck does not follow
-  session_framed() {
-    local left right top bottom
-    FRAME=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$' | tr -d ' ') || return 1
-    IFS=, read -r left right top bottom <<<"$FRAME"
-    [[ -n $bottom ]] || return 1
-    session_window_geometry "$1"
-    ((WIDTH + left + right == $2 && HEIGHT + top + bottom == $3))
-  }
-  session_poll 100 session_framed "$@"
 }
 
 # Fails unless the program ends within ten seconds with status 0; $1 says what ended it.

@@ -1,6 +1,7 @@
 // A plain Qt Widgets program, the measure of what Qt itself prints as such a program
-// starts and ends (startup_messages_test.sh): Qt's own message handler, a window with
-// an edit box, and a button where the main window has "<-- Esci", which ends it.
+// starts and ends (real_window/test_startup_messages.py): Qt's own message handler, a
+// window with an edit box, and a button where the main window has "<-- Esci", which
+// ends it.
 
 #include <QApplication>
 #include <QLineEdit>

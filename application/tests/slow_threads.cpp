@@ -1,4 +1,4 @@
-// Preloaded into the program by wayland_exit_test.sh: holds every thread but the main
+// Preloaded into the program by test_wayland_exit.py: holds every thread but the main
 // one for 30 ms each time it wakes from waiting on a condition. Qt's Wayland event
 // thread waits so for the main thread to prepare each read, and the hold widens the
 // moment in which Qt, closing its connection, can leave it in a read that nothing
