@@ -22,8 +22,9 @@ class Place:
 
 
 def read_description(path=SOURCE / "window" / "form1.description"):
-    """Every component's place by name (the form's own too), and the name a screen
-    reader reads for each control that is given one (AccessibleName)."""
+    """Every component's place by name (the form's own too; none for what is never
+    drawn, such as an announcement), and the name a screen reader reads for each control
+    that is given one (AccessibleName)."""
     places, spoken, current, numbers = {}, {}, [], {}
     for line in path.read_text().splitlines():
         line = line.strip()
@@ -35,7 +36,8 @@ def read_description(path=SOURCE / "window" / "form1.description"):
         elif line == "}":
             name = current.pop()
             found = numbers.pop(name)
-            places[name] = Place(found["Left"], found["Top"], found["Width"], found["Height"])
+            if found:
+                places[name] = Place(found["Left"], found["Top"], found["Width"], found["Height"])
         elif current and (match := re.fullmatch(r"(Left|Top|Width|Height) = (-?\d+)", line)):
             numbers[current[-1]][match[1]] = int(match[2])
         elif current and (match := re.fullmatch(r'AccessibleName = "(.*)"', line)):
