@@ -27,19 +27,25 @@ PLATFORMS = ("x11", "wayland")
 
 
 def pytest_addoption(parser):
+    # The defaults are those of a build in build/, as CTest's are those of its own build.
+    build = main_window.SOURCE / "build"
+    version = re.search(r"^project\(zentravo VERSION (\S+)", (main_window.SOURCE / "CMakeLists.txt").read_text(), re.M)
     group = parser.getgroup("zentravo")
-    group.addoption("--program", default=str(main_window.SOURCE / "build" / "zentravo"),
-                    help="the program built (default: build/zentravo)")
+    group.addoption("--program", default=str(build / "zentravo"), help="the program built (default: build/zentravo)")
     group.addoption("--platform", choices=PLATFORMS, action="append",
                     help="run the cases of this platform only (repeatable; default: both)")
     group.addoption("--scheme", default="", help="a colour scheme of application/tests/colour_schemes (accessibility)")
-    group.addoption("--project-version", help="the version that --version prints (command_line)")
-    group.addoption("--bare-qt-program", help="a plain Qt program, the measure of what Qt prints (startup_messages)")
-    group.addoption("--desktop-entry", help="the desktop entry the window's class must match (window_class)")
+    group.addoption("--project-version", default=version[1], help="the version that --version prints (command_line)")
+    group.addoption("--bare-qt-program", default=str(build / "application" / "zentravo_bare_qt_program"),
+                    help="a plain Qt program, the measure of what Qt prints (startup_messages)")
+    group.addoption("--desktop-entry", default=str(main_window.SOURCE / "data" / "zentravo.desktop"),
+                    help="the desktop entry the window's class must match (window_class)")
     group.addoption("--mechanism", choices=("kde", "plasma", "gtk"), default="kde",
                     help="how the desktop tells of a switched colour scheme (scheme_switch)")
-    group.addoption("--scheme-form", help="the window whose caption reads on dark schemes only (scheme_switch)")
-    group.addoption("--slow-threads", help="the library that slows Qt's Wayland event thread (wayland_exit)")
+    group.addoption("--scheme-form", default=str(build / "application" / "zentravo_scheme_form"),
+                    help="the window whose caption reads on dark schemes only (scheme_switch)")
+    group.addoption("--slow-threads", default=str(build / "application" / "libzentravo_slow_threads.so"),
+                    help="the library that slows Qt's Wayland event thread (wayland_exit)")
 
 
 def _interrupt(number, frame):
