@@ -107,10 +107,11 @@ CONF
     [[ $1 == start ]] || xdotool key "$@"
     sleep 2.5
   }
+  # Orca's echo of a text typed at once may trail the typing by seconds.
   type_step() {
     echo "== type $1" >>"$spoken"
     xdotool type --delay 100 "$1"
-    sleep 2.5
+    sleep 5
   }
   echo "Orca $(orca --version | grep -o "[0-9][0-9.]*" | head -n 1) on Debian $(cat /etc/debian_version)"
   session_start_program "$program"
