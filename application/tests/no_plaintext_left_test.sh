@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Once the window no longer needs a plaintext, no whole copy of it is left in the
-# program's memory. Types a plaintext into the input box with real key events, dumps
-# the running program (gdb's gcore) and finds it there; enciphers it, which empties the
-# input box, dumps again and finds no whole copy: not as 8-bit codes, UTF-16 or UTF-32,
-# nor as the input box's undo commands, one per typed character. Then deciphers a text
-# into the output box, finds the plaintext there, replaces the result by another run
-# and finds none. Only root may dump a program that keeps its memory private, so the
-# test skips (77) under another user.
+# Once the window no longer needs a plaintext, no run of more than 16 of its characters
+# is left in the program's memory: not as 8-bit codes, UTF-16 or UTF-32, nor as the
+# input box's undo commands (in their order or reversed), nor as the glyph numbers of
+# the window's face. Each pattern of editing, in a program of its own, enters a
+# plaintext with real key and mouse events, runs ELABORA, which empties the input box,
+# and reads the program's memory (text_copies.py); the last deciphers a plaintext into
+# the output box, selects it there, and replaces it by another run. A box emptied
+# while its text was selected leaves nothing for another client to paste, and the
+# line-deleting keys leave the clipboard as it was. Only root may read a program that
+# keeps its memory private, so the test skips (77) under another user; it skips too a
+# program built with a sanitizer, whose shadow memory spans terabytes.
 #   no_plaintext_left_test.sh PROGRAM
 set -euo pipefail
 program=$(realpath "$1")
@@ -18,7 +21,12 @@ source "$testing/desktop_session.sh"
 source "$tests/main_window.sh"
 
 if (($(id -u) != 0)); then
-  echo "SKIP: only root may dump a program that keeps its memory private"
+  echo "SKIP: only root may read a program that keeps its memory private"
+  exit 77
+fi
+# However it was built: the runtime's entry is named in the program, linked in or not.
+if sanitizer=$(grep -aoE -m 1 '__(asan|tsan|msan|hwasan)_init' "$program"); then
+  echo "SKIP: the program is built with a sanitizer ($sanitizer), whose shadow memory is not to be read"
   exit 77
 fi
 
@@ -26,15 +34,13 @@ fi
 key=$session_folder/key
 for _ in $(seq 128); do printf '\x01\x00\x00\x00'; done >"$key"
 # Texts found nowhere else in the program, Qt or the system's libraries, as long as
-# a short message (a short text's freed copies are soon overwritten by chance).
+# a short message (a short text's freed copies are soon overwritten by chance), with
+# no ligature in the window's face.
 typed_plaintext='Kx7-plaintext-Qw3mJ-meet-at-the-north-gate-at-nine-bring-the-second-key-Vd5-and-tell-no-one-Yt2'
 deciphered_plaintext='Rb4-deciphered-Hk8pL-the-shipment-leaves-from-pier-four-on-monday-with-crates-Gq6-and-Mw9-Ts1'
 enciphered_with_key=$(tr ' -~' '!-~' <<<"$deciphered_plaintext")  # every code one up
-
-session_start_x_server
-session_start_program "$program"
-window=$(session_wait_for_window '^ZENTRAVO$')
-session_window_geometry "$window"
+# The faces the edit boxes draw in, whose glyph numbers a text layout keeps.
+faces=("$(fc-match -f '%{file}' 'DejaVu Sans Condensed:bold')" "$(fc-match -f '%{file}' 'DejaVu Sans Condensed')")
 
 type_into() {
   click "$1"
@@ -46,31 +52,96 @@ run() {  # letter: presses ELABORA after typing it and the key name
   click Button1
   sleep 0.5
 }
-# The copies of $1 in the running program, as text_copies.py counts them.
-copies_of() {
-  local core=$session_folder/core
-  gcore -o "$core" "$program_pid" >"$session_folder/gcore.log" 2>&1 ||
-    fail "gcore could not dump the program: $(tail -n 5 "$session_folder/gcore.log")"
-  "$tests/text_copies.py" "$core.$program_pid" "$1"
-  rm -f "$core.$program_pid"
+triple_click() {
+  # shellcheck disable=SC2046  # the two coordinates
+  xdotool mousemove $(centre "$1") click --repeat 3 --delay 80 1
 }
-none_left='8-bit 0, UTF-16 0, UTF-32 0, undo commands 0'
+# The longest run of $1 in each form in the running program, as text_copies.py finds it.
+runs_of() {
+  "$tests/text_copies.py" "$program_pid" "$1" "${faces[@]}" ||
+    fail "the program's memory could not be read"
+}
+# What another client reads from selection $1 (primary or clipboard); nothing where no
+# one owns it.
+pasted() { timeout 5 xclip -o -selection "$1" 2>/dev/null || true; }
 
-# The search finds the plaintext where the window still needs it.
-type_into Edit2 "$typed_plaintext"
-found=$(copies_of "$typed_plaintext")
-[[ $found == *'UTF-16 '[1-9]*'undo commands '[1-9]* ]] ||
-  fail "the typed plaintext was not found in the input box and its undo history: $found"
-run C
-found=$(copies_of "$typed_plaintext")
-[[ $found == "$none_left" ]] || fail "after the run that emptied the input box, the typed plaintext is left: $found"
+# Each pattern's steps, from a fresh program to the run that leaves no use for the
+# plaintext; each names the plaintext it leaves behind in `plaintext`.
+pattern_typed() {
+  type_into Edit2 "$typed_plaintext"
+  # The search finds the plaintext whole where the window still needs it.
+  local found
+  found=$(runs_of "$typed_plaintext")
+  check "the typed plaintext was not found whole in the input box and its undo history: $found" \
+    grep -q "UTF-16 ${#typed_plaintext},.*undo commands ${#typed_plaintext}," <<<"$found"
+  run C
+}
+pattern_select_all_and_retype() {
+  type_into Edit2 "$typed_plaintext"
+  xdotool key ctrl+a
+  xdotool type --delay 15 "$typed_plaintext"
+  run C
+}
+pattern_shift_home() {
+  type_into Edit2 "$typed_plaintext"
+  xdotool key shift+Home End
+  run C
+}
+pattern_triple_click() {
+  type_into Edit2 "$typed_plaintext"
+  triple_click Edit2
+  # A selection the user makes is there for a middle-click paste while it stands.
+  check "the selected input was not offered to another client" test "$(pasted primary)" == "$typed_plaintext"
+  run C
+  check "the emptied input box still offers its selection to another client" test -z "$(pasted primary)"
+}
+pattern_ctrl_u() {
+  type_into Edit2 "$typed_plaintext"
+  xdotool key ctrl+u
+  check "Ctrl+U left the line on the clipboard" test -z "$(pasted clipboard)"
+  xdotool type --delay 15 "$typed_plaintext"
+  run C
+}
+pattern_ctrl_k() {
+  type_into Edit2 "$typed_plaintext"
+  xdotool key Home ctrl+k
+  check "Ctrl+K left the line on the clipboard" test -z "$(pasted clipboard)"
+  xdotool type --delay 15 "$typed_plaintext"
+  run C
+}
+pattern_undo_and_redo() {
+  type_into Edit2 "$typed_plaintext"
+  xdotool key ctrl+z ctrl+shift+z
+  run C
+}
+pattern_deciphered_selected_and_replaced() {
+  plaintext=$deciphered_plaintext
+  type_into Edit2 "$enciphered_with_key"
+  run D
+  local found
+  found=$(runs_of "$deciphered_plaintext")
+  check "the deciphered plaintext was not found whole in the output box: $found" \
+    grep -q "UTF-16 ${#deciphered_plaintext}," <<<"$found"
+  triple_click Edit3
+  type_into Edit2 abc
+  run C
+  check "the replaced output box still offers its selection to another client" test -z "$(pasted primary)"
+}
 
-type_into Edit2 "$enciphered_with_key"
-run D
-found=$(copies_of "$deciphered_plaintext")
-[[ $found == *'UTF-16 '[1-9]* ]] || fail "the deciphered plaintext was not found in the output box: $found"
-type_into Edit2 "abc"
-run C
-found=$(copies_of "$deciphered_plaintext")
-[[ $found == "$none_left" ]] || fail "after its result was replaced, the deciphered plaintext is left: $found"
-echo "no copy left of either plaintext: $found"
+session_start_x_server
+report=()
+for pattern in typed select_all_and_retype shift_home triple_click ctrl_u ctrl_k undo_and_redo \
+  deciphered_selected_and_replaced; do
+  session_start_program "$program"
+  window=$(session_wait_for_window '^ZENTRAVO$')
+  session_window_geometry "$window"
+  plaintext=$typed_plaintext
+  "pattern_$pattern"
+  found=$(runs_of "$plaintext")
+  report+=("${pattern//_/ }: $found")
+  longest=$(grep -oE '[0-9]+(,|$)' <<<"$found" | tr -d , | sort -n | tail -n 1)
+  check "after ${pattern//_/ }, a run of $longest characters of the plaintext is left: $found" test "$longest" -le 16
+  session_end_program
+done
+printf '%s\n' "${report[@]}"
+((failures == 0)) || exit 1

@@ -1,0 +1,78 @@
+#include "platform/system/freed_memory.h"
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ZENTRAVO_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZENTRAVO_SANITIZED_ALLOCATOR 1
+#endif
+
+#ifndef ZENTRAVO_SANITIZED_ALLOCATOR
+
+// glibc's own entries to its allocator, which its free and realloc call: the program's
+// free and realloc below take the place of those two names for every library, as an
+// executable's definitions do, and hand each block on to the same allocator.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void __libc_free(void* block);
+void* __libc_realloc(void* block, std::size_t size);
+}
+
+namespace {
+
+// Relaxed: a thread that frees just as wiping starts may leave that one block as it is.
+std::atomic<bool> wiping{false};
+
+void WipeBlock(void* block, std::size_t size) noexcept { ::explicit_bzero(block, size); }
+
+}  // namespace
+
+extern "C" void free(void* block) {
+  if (block != nullptr && wiping.load(std::memory_order_relaxed)) WipeBlock(block, ::malloc_usable_size(block));
+  __libc_free(block);
+}
+
+extern "C" void* realloc(void* block, std::size_t size) {
+  if (block == nullptr || !wiping.load(std::memory_order_relaxed)) return __libc_realloc(block, size);
+  if (size == 0) {  // glibc's realloc frees the block and gives back null
+    free(block);
+    return nullptr;
+  }
+  const std::size_t room = ::malloc_usable_size(block);
+  if (size <= room) {
+    // glibc shrinks a block where it lies and frees what it cuts off.
+    WipeBlock(static_cast<std::byte*>(block) + size, room - size);
+    return __libc_realloc(block, size);
+  }
+  // Grown by a move that the program makes itself, since glibc's would free the old
+  // block unwiped; glibc grows a block in place only when the memory after it is free.
+  void* const moved = __libc_malloc(size);
+  if (moved == nullptr) return nullptr;  // the block stays, as with glibc's realloc
+  std::memcpy(moved, block, room);
+  free(block);
+  return moved;
+}
+
+namespace platform {
+
+void WipeFreedMemory() noexcept { wiping.store(true, std::memory_order_relaxed); }
+
+}  // namespace platform
+
+#else
+
+namespace platform {
+
+void WipeFreedMemory() noexcept {}
+
+}  // namespace platform
+
+#endif
