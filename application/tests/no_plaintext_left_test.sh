@@ -7,7 +7,8 @@
 # and reads the program's memory (text_copies.py); the last deciphers a plaintext into
 # the output box, selects it there, and replaces it by another run. A box emptied
 # while its text was selected leaves nothing for another client to paste, and the
-# line-deleting keys leave the clipboard as it was. Only root may read a program that
+# line-deleting keys leave the clipboard as it was. A screen reader's listener, last,
+# hears the text go without the program keeping what it told. Only root may read a program that
 # keeps its memory private, so the test skips (77) under another user; it skips too a
 # program built with a sanitizer, whose shadow memory spans terabytes.
 #   no_plaintext_left_test.sh PROGRAM
@@ -127,11 +128,38 @@ pattern_deciphered_selected_and_replaced() {
   run C
   check "the replaced output box still offers its selection to another client" test -z "$(pasted primary)"
 }
+# Typed as a screen reader listens, which hears every character typed and, as the run
+# empties the box, the text removed. Started before the program, which asks the bus
+# for its listeners as it starts.
+start_listener() {
+  local heard=$session_folder/heard
+  session_start_accessibility_bus
+  session_spawn /usr/bin/python3 -c '
+import pyatspi
+pyatspi.Registry.registerEventListener(lambda event: print(event.type, event.any_data, flush=True),
+                                       "object:text-changed:insert", "object:text-changed:delete")
+print("listening", flush=True)
+pyatspi.Registry.start()' >"$heard" 2>&1
+  session_poll 100 grep -q listening "$heard" || fail "the listener did not start: $(cat "$heard")"
+}
+pattern_typed_as_a_listener_hears() {
+  local heard=$session_folder/heard start
+  pattern_typed
+  check "the listener heard no text removed: $(cat "$heard")" grep -q 'text-changed:delete' "$heard"
+  # It hears that the text went, not what it was.
+  for ((start = 0; start + 17 <= ${#plaintext}; start++)); do
+    if grep 'text-changed:delete' "$heard" | grep -qF -- "${plaintext:start:17}"; then
+      check "the listener was told the removed text: $(grep 'text-changed:delete' "$heard")" false
+      break
+    fi
+  done
+}
 
 session_start_x_server
 report=()
 for pattern in typed select_all_and_retype shift_home triple_click ctrl_u ctrl_k undo_and_redo \
-  deciphered_selected_and_replaced; do
+  deciphered_selected_and_replaced typed_as_a_listener_hears; do
+  [[ $pattern != *listener* ]] || start_listener
   session_start_program "$program"
   window=$(session_wait_for_window '^ZENTRAVO$')
   session_window_geometry "$window"
