@@ -8,7 +8,6 @@
 // The main icon, an XPM picture, which is C source: the array `zentravo`.
 #include "application/resources/zentravo.xpm"
 #include "platform/system/file.h"
-#include "platform/system/freed_memory.h"
 #include "platform/system/secret.h"
 #include "platform/widgets/application.h"
 #include "window/form1.h"
@@ -18,7 +17,6 @@ int main(int argc, char* argv[]) {
     // First of all: what the user types is for this process alone, never for a core
     // file or another process's eyes.
     platform::MakeProcessPrivate();
-    platform::WipeFreedMemory();
     // Before Qt or any setting is touched: an answer needs no display.
     if (const auto status = application::AnswerCommandLine(argc, argv)) return *status;
     // Before anything opens a file, so that no file takes the number of a standard
