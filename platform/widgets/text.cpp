@@ -201,7 +201,8 @@ void CodePageLineEdit::dragMoveEvent(QDragMoveEvent* event) {
 // owns it when the text just offered is the one selected in the box.
 void CodePageLineEdit::NoteSelectionOwner() {
   const QClipboard& clipboard = *QGuiApplication::clipboard();
-  // Owned here before it is read: another program's selection is read by asking it.
+  // Read only where this program owns it: another program's is read by asking that
+  // program, and waiting for its answer.
   if (!hasSelectedText() || !clipboard.ownsSelection()) {
     owns_selection_ = false;
     return;
