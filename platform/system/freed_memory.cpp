@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+
+#include "platform/system/secret.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(hwaddress_sanitizer) || __has_feature(thread_sanitizer) || \
@@ -49,7 +52,9 @@ void FindAllocator(int, char**, char**) {
 // is; nothing of a plaintext is in the process before the window shows.
 std::atomic<bool> wiping{false};
 
-void WipeBlock(void* block, std::size_t size) noexcept { ::explicit_bzero(block, size); }
+void WipeBlock(void* block, std::size_t size) noexcept {
+  platform::Wipe(std::span(static_cast<std::byte*>(block), size));
+}
 
 }  // namespace
 
