@@ -90,6 +90,8 @@ FreedMemoryWiper::FreedMemoryWiper() noexcept { wiping.store(true, std::memory_o
 
 FreedMemoryWiper::~FreedMemoryWiper() { wiping.store(false, std::memory_order_relaxed); }
 
+bool FreedMemoryWiper::Wipes() noexcept { return true; }
+
 }  // namespace platform
 
 #else
@@ -99,6 +101,8 @@ namespace platform {
 FreedMemoryWiper::FreedMemoryWiper() noexcept = default;
 
 FreedMemoryWiper::~FreedMemoryWiper() = default;
+
+bool FreedMemoryWiper::Wipes() noexcept { return false; }
 
 }  // namespace platform
 

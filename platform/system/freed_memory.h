@@ -17,6 +17,9 @@ class FreedMemoryWiper {
   FreedMemoryWiper(const FreedMemoryWiper&) = delete;
   FreedMemoryWiper& operator=(const FreedMemoryWiper&) = delete;
   ~FreedMemoryWiper();
+
+  // Whether this build wipes: false where a sanitizer owns the allocator.
+  static bool Wipes() noexcept;
 };
 
 }  // namespace platform
