@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace platform {
@@ -35,6 +36,8 @@ struct Case {
   std::function<void(void*)> give_back;
   bool wiped;
 };
+
+void PrintTo(const Case& given_back, std::ostream* out) { *out << given_back.name; }
 
 class FreedMemoryWiperTest : public testing::TestWithParam<Case> {};
 
