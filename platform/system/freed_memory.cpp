@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,16 @@ extern "C" void* realloc(void* block, std::size_t size) {
   std::memcpy(moved, block, room);
   free(block);
   return moved;
+}
+
+// glibc's own calls its realloc directly, past the program's; libX11 uses it.
+extern "C" void* reallocarray(void* block, std::size_t count, std::size_t size) {
+  std::size_t bytes = 0;
+  if (__builtin_mul_overflow(count, size, &bytes)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return realloc(block, bytes);
 }
 
 namespace platform {

@@ -8,9 +8,10 @@ namespace platform {
 // glyph arrays and the data of a selection without overwriting them, and the
 // allocator hands a freed block out again only when a block of its size is asked for,
 // so a plaintext's copies could outlive it for as long as the program runs. The
-// allocator stays glibc's; only its free and realloc are wrapped, for the whole
-// process, and wipe only while a wiper lives. A build with a sanitizer, whose runtime
-// owns the allocator, wipes nothing more. One at a time, made on the main thread.
+// allocator stays the process's own; the program wraps only free, realloc and
+// reallocarray, for the whole process, and they wipe only while a wiper lives. A build
+// with a sanitizer, whose runtime owns the allocator, wipes nothing more. One at a
+// time, made on the main thread.
 class FreedMemoryWiper {
  public:
   FreedMemoryWiper() noexcept;

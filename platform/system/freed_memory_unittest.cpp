@@ -59,6 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
                std::free(std::realloc(block, 64 * kSize));
              },
              true},
+        Case{"moved by reallocarray",
+             [](void* block) {
+               const FreedMemoryWiper wiper;
+               std::free(reallocarray(block, 64, kSize));
+             },
+             true},
         Case{"freed with no wiper", [](void* block) { std::free(block); }, false},
         Case{"freed after the wiper", [](void* block) { { const FreedMemoryWiper wiper; } std::free(block); },
              false}),
