@@ -47,11 +47,11 @@ type_into() {
   click "$1"
   xdotool type --delay 15 "$2"
 }
-run() {  # letter: presses ELABORA after typing it and the key name
+run() {  # letter: presses ELABORA after typing it and the key name, and waits for the result shown
   type_into Edit1 "$1"
   type_into Edit4 "$key"
   click Button1
-  sleep 0.5
+  settled_window_digest >/dev/null
 }
 triple_click() {
   # shellcheck disable=SC2046  # the two coordinates
@@ -92,7 +92,9 @@ pattern_triple_click() {
   type_into Edit2 "$typed_plaintext"
   triple_click Edit2
   # A selection the user makes is there for a middle-click paste while it stands.
-  check "the selected input was not offered to another client" test "$(pasted primary)" == "$typed_plaintext"
+  # shellcheck disable=SC2016  # expanded by session_poll's eval
+  check "the selected input was not offered to another client" \
+    session_poll 50 eval '[[ $(pasted primary) == "$typed_plaintext" ]]'
   run C
   check "the emptied input box still offers its selection to another client" test -z "$(pasted primary)"
 }
