@@ -25,9 +25,9 @@ class MutedAccessibility {
 };
 
 // While it lives, Qt's accessibility events go on as they are, but for the text that
-// `box` loses, which a listener hears as the text deleted and which libdbus keeps in
-// the messages it holds for reuse: that text is told as a filler of its length, so a
-// listener's model of the box stays right and the bus carries nothing of the text.
+// `box` loses, which a listener hears as the text deleted and which would go over the
+// bus to its daemon and every listener: that text is told as a filler of its length,
+// so a listener's model of the box stays right and the bus carries nothing of it.
 class RemovedTextUntold {
  public:
   explicit RemovedTextUntold(const QObject& box) {
