@@ -42,7 +42,8 @@ test_packages=(
   git                        # the reproducibility test builds the package from a clone of the commit
   reprotest disorderfs faketime  # the reproducibility test: Debian's tool, its file order and date
   valgrind                   # callgrind counts the start-up's instructions for the start-up guard
-  gdb                        # gcore dumps the running program for the memory test
+  gdb                        # gcore and gdb -p, for debugging the running program as root
+  python3-fonttools          # the glyph numbers of the window's faces, for the memory test
 )
 debian_packages=(
   mmdebstrap autopkgtest     # bare roots of a release; Debian's runner of a package's tests

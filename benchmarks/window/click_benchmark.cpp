@@ -18,6 +18,10 @@
 // load on the machine stretches less, the page faults of each click, and the
 // command alone.
 //
+// The real window's click overwrites every block it frees, as the program's does
+// while its window is shown (platform/system/freed_memory.h); the bare window's, as a
+// plain Qt program's, leaves them as they are.
+//
 // `benchmarks/run.sh click` runs it on Qt's offscreen platform in a session of its
 // own, as the window tests run; started by hand, it runs on whatever platform Qt picks.
 
@@ -47,6 +51,7 @@
 #include "enciphering/processing_command.h"
 #include "enciphering/shift_cipher.h"
 #include "platform/system/code_page.h"
+#include "platform/system/freed_memory.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/text.h"
 #include "testing/memory_fields.h"
@@ -221,7 +226,12 @@ void BM_ClickToResult(benchmark::State& state) {
     choice.SetText("C");
     input.SetText(text);
     key_name.SetText(setup.key_path);
-    const ClickTime click = Click(elabora, output_paints);
+    const ClickTime click = [&] {
+      // The program wipes what it frees while its window is shown; a bare Qt program
+      // does not.
+      const platform::FreedMemoryWiper wiper;
+      return Click(elabora, output_paints);
+    }();
     if (!bare_first) click_bare();
     const double command = CommandMs(text, setup.key_path);
 

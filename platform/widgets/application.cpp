@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/system/exception.h"
+#include "platform/system/freed_memory.h"
 #include "platform/widgets/error_box.h"
 
 struct wl_display;  // Qt's Wayland connection, of which only its address is handled
@@ -198,7 +199,13 @@ TApplication::~TApplication() {
 int TApplication::Run(std::unique_ptr<TForm> main_form) {
   main_window_ = main_form.get();
   main_form->show();
-  QApplication::exec();
+  {
+    // Nothing of a plaintext can reach the program before its window shows, and once
+    // the window has gone the process ends: wiping from start to end would cost the
+    // start-up more than twice the program's own.
+    const FreedMemoryWiper wiper;
+    QApplication::exec();
+  }
   main_window_ = nullptr;
   main_form.reset();
   return 0;

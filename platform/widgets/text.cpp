@@ -96,6 +96,10 @@ CodePageLineEdit::CodePageLineEdit(QWidget* parent) : QLineEdit(parent), wiper_(
   setValidator(new CodePageValidator(this));
   connect(this, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
   connect(this, &QLineEdit::textChanged, this, &CodePageLineEdit::HoldToCodePage);
+  if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard->supportsSelection()) {
+    connect(clipboard, &QClipboard::selectionChanged, this, &CodePageLineEdit::NoteSelectionOwner);
+    connect(this, &QLineEdit::textChanged, this, &CodePageLineEdit::GiveUpSelection);
+  }
 }
 
 bool CodePageLineEdit::Refuses(QStringView characters) {
@@ -126,8 +130,20 @@ bool CodePageLineEdit::RefusesKey(const QKeyEvent& key) {
   return !isReadOnly() && InsertsText(key) && Refuses(key.text());
 }
 
+bool CodePageLineEdit::DeletesLine(const QKeyEvent& key) {
+  const bool whole = key.matches(QKeySequence::DeleteCompleteLine);
+  if (!whole && !key.matches(QKeySequence::DeleteEndOfLine)) return false;
+  if (!isReadOnly()) {
+    // The same edit as Qt's, a selection deleted, so that undo gives the line back.
+    const int start = whole ? 0 : cursorPosition();
+    setSelection(start, static_cast<int>(text().size()) - start);
+    del();
+  }
+  return true;
+}
+
 void CodePageLineEdit::keyPressEvent(QKeyEvent* event) {
-  if (RefusesKey(*event)) {
+  if (RefusesKey(*event) || DeletesLine(*event)) {
     event->accept();
     return;
   }
@@ -179,6 +195,34 @@ void CodePageLineEdit::dragMoveEvent(QDragMoveEvent* event) {
     return;
   }
   QLineEdit::dragMoveEvent(event);
+}
+
+// Qt sets the selection, and so announces it, from within the box's own edits: the box
+// owns it when the text just offered is the one selected in the box.
+void CodePageLineEdit::NoteSelectionOwner() {
+  const QClipboard& clipboard = *QGuiApplication::clipboard();
+  // Read only where this program owns it: another program's is read by asking that
+  // program, and waiting for its answer.
+  if (!hasSelectedText() || !clipboard.ownsSelection()) {
+    owns_selection_ = false;
+    return;
+  }
+  const QMimeData* offered = clipboard.mimeData(QClipboard::Selection);
+  // Read through views: text() and the offered text share the buffers they hold.
+  owns_selection_ = offered != nullptr &&
+                    QStringView(text()).sliced(selectionStart(), selectionLength()) == offered->text();
+}
+
+void CodePageLineEdit::GiveUpSelection() {
+  if (!owns_selection_) return;
+  owns_selection_ = false;
+  QClipboard& clipboard = *QGuiApplication::clipboard();
+  if (!clipboard.ownsSelection()) return;
+  // Shares the offered text's buffer, which it then holds alone: Qt frees the offer
+  // unwiped.
+  QString offered = clipboard.mimeData(QClipboard::Selection)->text();
+  clipboard.clear(QClipboard::Selection);
+  Wipe(offered);
 }
 
 void CodePageLineEdit::HoldToCodePage(const QString& characters) {

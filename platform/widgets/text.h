@@ -54,6 +54,12 @@ class CodePageValidator : public QValidator {
 // the accessibility bus sets it, passes by all of these; the box puts back the last
 // text that held to the code page once that change has been announced, so that a
 // listener hears the text go and come back in that order.
+//
+// What the box holds goes nowhere the user did not send it: the keys that delete a
+// line (Ctrl+U, Ctrl+K on X11) delete it without copying it to the clipboard, and a
+// selection made in the box, which Qt offers to other programs as X11's PRIMARY
+// selection, is there for their middle-click pastes only while the box's text stands:
+// once it changes, the box gives the selection up and wipes what held it.
 class CodePageLineEdit : public QLineEdit {
  public:
   explicit CodePageLineEdit(QWidget* parent);
@@ -79,10 +85,16 @@ class CodePageLineEdit : public QLineEdit {
   bool Refuses(QStringView characters);
   bool RefusesPaste(QClipboard::Mode mode);
   bool RefusesKey(const QKeyEvent& key);
+  // Deletes the line, or its end from the cursor, as Qt's key does but without its
+  // copy; false for a key that deletes no line.
+  bool DeletesLine(const QKeyEvent& key);
   void HoldToCodePage(const QString& characters);
+  void NoteSelectionOwner();
+  void GiveUpSelection();
 
   QString held_;  // the last text that had a code for every character
   TextWiper* wiper_;  // the box's own, which wipes the texts it replaces
+  bool owns_selection_ = false;  // whether PRIMARY holds what was selected in this box
 };
 
 }  // namespace platform

@@ -6,12 +6,15 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformtheme.h>
 
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system/exception.h"
@@ -122,6 +125,29 @@ Input Dropped(const QString& characters) {
     QCoreApplication::sendEvent(&box, &dropped);
   };
 }
+
+// While it lives, the keys are bound as on X11 (Qt's offscreen platform binds them as
+// on Windows): a theme of X11's key bindings stands in for the platform's, which it
+// asks everything else.
+class X11KeyBindings : public QPlatformTheme {
+ public:
+  X11KeyBindings() : platform_(QGuiApplicationPrivate::platform_theme) {
+    QGuiApplicationPrivate::platform_theme = this;
+  }
+  X11KeyBindings(const X11KeyBindings&) = delete;
+  X11KeyBindings& operator=(const X11KeyBindings&) = delete;
+  ~X11KeyBindings() override { QGuiApplicationPrivate::platform_theme = platform_; }
+
+  QVariant themeHint(ThemeHint hint) const override {
+    if (hint == KeyboardScheme) return int(X11KeyboardScheme);
+    return platform_ ? platform_->themeHint(hint) : QPlatformTheme::themeHint(hint);
+  }
+  const QPalette* palette(Palette type) const override { return platform_ ? platform_->palette(type) : nullptr; }
+  const QFont* font(Font type) const override { return platform_ ? platform_->font(type) : nullptr; }
+
+ private:
+  QPlatformTheme* platform_;
+};
 
 // What a user sees of a box, and what the box offers to undo.
 struct Seen {
@@ -345,6 +371,50 @@ class TextTest : public QObject {
     QCOMPARE(edited(Line()), expected);
     QCOMPARE(form_->FindControl<TEdit>("Box").Text(), FromQString(expected.text));
     QCOMPARE(rejections.count(), 0);
+  }
+
+  // The keys that delete a line, or its end from the cursor, as X11 binds them (Ctrl+U,
+  // Ctrl+K), delete it as in a plain QLineEdit, undo giving it back, but leave the
+  // clipboard as it was, where Qt's own copy the line unasked.
+  void lineDeletingKeysCopyNothing_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<bool>("from_home");
+    const X11KeyBindings x11;
+    for (const auto& [deletion, name] : {std::pair{QKeySequence::DeleteCompleteLine, "the line"},
+                                         std::pair{QKeySequence::DeleteEndOfLine, "its end"}}) {
+      const QList<QKeySequence> bindings = QKeySequence::keyBindings(deletion);
+      QVERIFY(!bindings.isEmpty());
+      for (const QKeySequence& keys : bindings) {
+        for (const bool from_home : {false, true}) {
+          QTest::addRow("%s, %s, from %s", name, qPrintable(keys.toString()), from_home ? "its start" : "its end")
+              << keys << from_home;
+        }
+      }
+    }
+  }
+
+  void lineDeletingKeysCopyNothing() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(bool, from_home);
+    const X11KeyBindings x11;
+    const auto deleted = [&](QLineEdit& box) {
+      QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
+      box.setFocus();
+      testing_support::TypeText(box, QStringLiteral("abc def"));
+      QTest::keyClick(&box, Qt::Key_Left);
+      if (from_home) QTest::keyClick(&box, Qt::Key_Home);
+      QTest::keySequence(&box, keys);
+      const Seen seen = Look(box);
+      box.undo();
+      return std::pair{seen, box.text()};
+    };
+    QLineEdit plain(form_.get());
+    Seen expected = deleted(plain).first;
+    QVERIFY(expected.clipboard != u"XY");  // Qt's own copies
+    expected.clipboard = QStringLiteral("XY");
+    const auto [seen, undone] = deleted(Line());
+    QCOMPARE(seen, expected);
+    QCOMPARE(undone, QStringLiteral("abc def"));
   }
 
   // A text set again as it stands leaves the box no older copy of it, which the box

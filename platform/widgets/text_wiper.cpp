@@ -24,6 +24,51 @@ class MutedAccessibility {
   QAccessible::UpdateHandler previous_;
 };
 
+// While it lives, Qt's accessibility events go on as they are, but for the text that
+// `box` loses, which a listener hears as the text deleted and which would go over the
+// bus to its daemon and every listener: that text is told as a filler of its length,
+// so a listener's model of the box stays right and the bus carries nothing of it.
+class RemovedTextUntold {
+ public:
+  explicit RemovedTextUntold(const QObject& box) {
+    box_ = &box;
+    previous_ = QAccessible::installUpdateHandler(&Tell);
+  }
+  RemovedTextUntold(const RemovedTextUntold&) = delete;
+  RemovedTextUntold& operator=(const RemovedTextUntold&) = delete;
+  ~RemovedTextUntold() {
+    QAccessible::installUpdateHandler(previous_);
+    box_ = nullptr;
+  }
+
+ private:
+  // Qt's handler is a plain function: what it needs is the class's, for the one box
+  // whose text is being replaced (the main thread's alone).
+  static void Tell(QAccessibleEvent* event) {
+    QAccessible::installUpdateHandler(previous_);  // Qt's own delivery, or the one before
+    if (event->object() == box_ && event->type() == QAccessible::TextRemoved) {
+      const auto& removed = static_cast<const QAccessibleTextRemoveEvent&>(*event);
+      QAccessibleTextRemoveEvent told(event->object(), removed.changePosition(), Filler(removed.textRemoved()));
+      told.setCursorPosition(removed.cursorPosition());
+      QAccessible::updateAccessibility(&told);
+    } else if (event->object() == box_ && event->type() == QAccessible::TextUpdated) {
+      const auto& updated = static_cast<const QAccessibleTextUpdateEvent&>(*event);
+      QAccessibleTextUpdateEvent told(event->object(), updated.changePosition(), Filler(updated.textRemoved()),
+                                      updated.textInserted());
+      told.setCursorPosition(updated.cursorPosition());
+      QAccessible::updateAccessibility(&told);
+    } else {
+      QAccessible::updateAccessibility(event);
+    }
+    QAccessible::installUpdateHandler(&Tell);
+  }
+
+  static QString Filler(const QString& removed) { return QString(removed.size(), u' '); }
+
+  static inline const QObject* box_ = nullptr;
+  static inline QAccessible::UpdateHandler previous_ = nullptr;
+};
+
 }  // namespace
 
 TextWiper::TextWiper(QLineEdit& box) : QObject(&box), box_(box) {
@@ -47,6 +92,7 @@ void TextWiper::SetText(const QString& characters) {
   // Both share the box's buffers, and hold them alone once the box has let them go.
   QString replaced = box_.text();
   QString shown = box_.displayText();
+  const RemovedTextUntold untold(box_);
   if (commands_ > 0) {
     box_.setText(QString());
     WriteOverHistory();

@@ -13,7 +13,8 @@ namespace platform {
 // written over them. The wiper wipes the two copies once the box has let them go, and
 // writes over the history with commands of a filler that no one sees or hears. Qt
 // tells no one how long the history is; the wiper counts an upper bound of it from the
-// box's edits. Belongs to the box it wipes.
+// box's edits. A listener on the accessibility bus hears the text replaced go, by its
+// place and length, but not what it was. Belongs to the box it wipes.
 class TextWiper : public QObject {
  public:
   explicit TextWiper(QLineEdit& box);

@@ -1,69 +1,198 @@
-"""Once the window no longer needs a plaintext, no whole copy of it is left in the
-program's memory. A plaintext typed into the input box with real key events is found
-in a dump of the running program (gdb's gcore); once a run has enciphered it and emptied
-the input box, no whole copy is: not as 8-bit codes, UTF-16 or UTF-32, nor as the input
-box's undo commands, one per typed character. A text deciphered into the output box is
-found there, and no more once another run has replaced it. Only root may dump a program
-that keeps its memory private: the test skips under another user."""
+"""Once the window no longer needs a plaintext, no run of more than 16 of its characters
+is left in the program's memory: not as 8-bit codes, UTF-16 or UTF-32, nor as the input
+box's undo commands (in their order or reversed), nor as the glyph numbers of the
+window's faces. Each pattern of editing, in a program of its own, enters a plaintext
+with real key and mouse events, runs ELABORA, which empties the input box, and reads the
+program's memory (text_copies.py); one deciphers a plaintext into the output box,
+selects it there, and replaces it by another run. A box emptied while its text was
+selected leaves nothing for another client to paste, and the line-deleting keys leave
+the clipboard as it was. A screen reader's listener, last, hears the text go without
+being told what it was. Only root may read a program that keeps its memory private:
+the test skips under another user, and for a program built with a sanitizer, whose
+shadow memory spans terabytes."""
 import os
-import subprocess
+import re
 
 import pytest
 
-from desktop import need, settled
+import accessibility
+from desktop import eventually, need, settled
 from main_window import key_file, main_window
-from text_copies import copies
+from text_copies import longest_runs
 
 # Texts found nowhere else in the program, Qt or the system's libraries, as long as a
-# short message (a short text's freed copies are soon overwritten by chance).
+# short message (a short text's freed copies are soon overwritten by chance), with no
+# ligature in the window's face.
 TYPED = "Kx7-plaintext-Qw3mJ-meet-at-the-north-gate-at-nine-bring-the-second-key-Vd5-and-tell-no-one-Yt2"
 DECIPHERED = "Rb4-deciphered-Hk8pL-the-shipment-leaves-from-pier-four-on-monday-with-crates-Gq6-and-Mw9-Ts1"
 ENCIPHERED = "".join(chr(ord(character) + 1) for character in DECIPHERED)  # with key values of 1
-NONE_LEFT = {"8-bit": 0, "UTF-16": 0, "UTF-32": 0, "undo commands": 0}
+LONGEST_LEFT = 16
 
 
-def test_no_plaintext_left(desktop, program):
+class Session:
+    """A fresh program on a desktop of its own, typed into with real events."""
+
+    def __init__(self, desktop, program):
+        self.desktop = desktop
+        self.key = key_file(desktop.folder, [1] * 128)
+        self.running = desktop.start_program(program)
+        self.window = main_window(desktop)
+        assert self.window is not None, "the window did not appear"
+        # The faces the edit boxes draw in, whose glyph numbers a text layout keeps.
+        self.faces = [desktop.output_of("fc-match", "-f", "%{file}", face)
+                      for face in ("DejaVu Sans Condensed:bold", "DejaVu Sans Condensed")]
+
+    def type_into(self, control, text):
+        self.window.click(control)
+        self.window.type(text)
+
+    def run(self, letter):
+        """Presses ELABORA after typing the letter and the key name; waits for the result shown."""
+        self.type_into("Edit1", letter)
+        self.type_into("Edit4", str(self.key))
+        self.window.click("Button1")
+        settled(self.window.digest)
+
+    def triple_click(self, control):
+        self.desktop.xdotool("mousemove", *self.window.centre(control), "click", "--repeat", "3", "--delay", "80", "1")
+
+    def runs_of(self, text):
+        return longest_runs(self.running.pid, text, self.faces)
+
+    def pasted(self, selection):
+        """What another client reads from `selection`; nothing where no one owns it."""
+        return self.desktop.output_of("timeout", "5", "xclip", "-o", "-selection", selection)
+
+
+# Each pattern's steps, from a fresh program to the run that leaves no use for the
+# plaintext; each gives the plaintext it leaves behind.
+def typed(session):
+    session.type_into("Edit2", TYPED)
+    # The search finds the plaintext whole where the window still needs it.
+    found = session.runs_of(TYPED)
+    assert found["UTF-16"] == found["undo commands"] == len(TYPED), \
+        f"the typed plaintext was not found whole in the input box and its undo history: {found}"
+    session.run("C")
+    return TYPED
+
+
+def select_all_and_retype(session):
+    session.type_into("Edit2", TYPED)
+    session.window.key("ctrl+a")
+    session.window.type(TYPED)
+    session.run("C")
+    return TYPED
+
+
+def shift_home(session):
+    session.type_into("Edit2", TYPED)
+    session.window.key("shift+Home", "End")
+    session.run("C")
+    return TYPED
+
+
+def triple_click(session):
+    session.type_into("Edit2", TYPED)
+    session.triple_click("Edit2")
+    # A selection the user makes is there for a middle-click paste while it stands.
+    assert eventually(lambda: session.pasted("primary"), lambda text: text == TYPED) == TYPED, \
+        "the selected input was not offered to another client"
+    session.run("C")
+    assert session.pasted("primary") == "", "the emptied input box still offers its selection to another client"
+    return TYPED
+
+
+def ctrl_u(session):
+    session.type_into("Edit2", TYPED)
+    session.window.key("ctrl+u")
+    assert session.pasted("clipboard") == "", "Ctrl+U left the line on the clipboard"
+    session.window.type(TYPED)
+    session.run("C")
+    return TYPED
+
+
+def ctrl_k(session):
+    session.type_into("Edit2", TYPED)
+    session.window.key("Home", "ctrl+k")
+    assert session.pasted("clipboard") == "", "Ctrl+K left the line on the clipboard"
+    session.window.type(TYPED)
+    session.run("C")
+    return TYPED
+
+
+def undo_and_redo(session):
+    session.type_into("Edit2", TYPED)
+    session.window.key("ctrl+z", "ctrl+shift+z")
+    session.run("C")
+    return TYPED
+
+
+def deciphered_selected_and_replaced(session):
+    session.type_into("Edit2", ENCIPHERED)
+    session.run("D")
+    found = session.runs_of(DECIPHERED)
+    assert found["UTF-16"] == len(DECIPHERED), f"the deciphered plaintext was not found whole in the output box: {found}"
+    session.triple_click("Edit3")
+    session.type_into("Edit2", "abc")
+    session.run("C")
+    assert session.pasted("primary") == "", "the replaced output box still offers its selection to another client"
+    return DECIPHERED
+
+
+class TextChanges(accessibility.EventListener):
+    """Every text change a screen reader hears, as (kind, text)."""
+
+    def __init__(self):
+        self.heard = []
+        super().__init__("object:text-changed:insert", "object:text-changed:delete")
+
+    def _hear(self, event):
+        self.heard.append((event.type, event.any_data))
+
+
+def typed_as_a_listener_hears(session):
+    """Typed as a screen reader listens, which hears every character typed and, as the
+    run empties the box, the text removed: that the text went, not what it was."""
+    plaintext = typed(session)
+    session.listener.listen(1)
+    removed = [text for kind, text in session.listener.heard if kind.endswith(":delete")]
+    assert removed, f"the listener heard no text removed: {session.listener.heard}"
+    told = [text for text in removed
+            if any(plaintext[start:start + LONGEST_LEFT + 1] in text
+                   for start in range(len(plaintext) - LONGEST_LEFT))]
+    assert told == [], "the listener was told the removed text"
+    return plaintext
+
+
+PATTERNS = [typed, select_all_and_retype, shift_home, triple_click, ctrl_u, ctrl_k, undo_and_redo,
+            deciphered_selected_and_replaced, typed_as_a_listener_hears]
+
+
+@pytest.fixture(scope="module")
+def readable(program):
+    """The program's memory is there to be read: root, and no sanitizer."""
     if os.geteuid() != 0:
-        pytest.skip("only root may dump a program that keeps its memory private")
-    gcore = need("gcore", "gdb")
-    key = key_file(desktop.folder, [1] * 128)
+        pytest.skip("only root may read a program that keeps its memory private")
+    # However it was built: the runtime's entry is named in the program, linked in or not.
+    if found := re.search(rb"__(asan|tsan|msan|hwasan)_init", program.read_bytes()):
+        pytest.skip(f"the program is built with a sanitizer ({found[0].decode()}), whose shadow memory is not to be read")
+    need("xclip", "xclip")
+    need("fc-match", "fontconfig")
+    return program
+
+
+@pytest.mark.parametrize("pattern", PATTERNS, ids=lambda pattern: pattern.__name__.replace("_", " "))
+def test_no_plaintext_left(desktop, readable, pattern):
     desktop.start_x_server()
-    running = desktop.start_program(program)
-    window = main_window(desktop)
-    assert window is not None, "the window did not appear"
-
-    def type_into(control, text):
-        window.click(control)
-        window.type(text)
-
-    def run(letter):
-        type_into("Edit1", letter)
-        type_into("Edit4", str(key))
-        window.click("Button1")
-        settled(window.digest)
-
-    def copies_of(text):
-        core = desktop.folder / "core"
-        dumped = subprocess.run([gcore, "-o", str(core), str(running.pid)], capture_output=True, text=True)
-        assert dumped.returncode == 0, f"gcore could not dump the program: {dumped.stdout[-500:]}{dumped.stderr[-500:]}"
-        dump = f"{core}.{running.pid}"
-        try:
-            return copies(dump, text)
-        finally:
-            os.unlink(dump)
-
-    # The search finds the plaintext where the window still needs it.
-    type_into("Edit2", TYPED)
-    found = copies_of(TYPED)
-    assert found["UTF-16"] > 0 and found["undo commands"] > 0, \
-        f"the typed plaintext was not found in the input box and its undo history: {found}"
-    run("C")
-    assert copies_of(TYPED) == NONE_LEFT, "after the run that emptied the input box, the typed plaintext is left"
-
-    type_into("Edit2", ENCIPHERED)
-    run("D")
-    found = copies_of(DECIPHERED)
-    assert found["UTF-16"] > 0, f"the deciphered plaintext was not found in the output box: {found}"
-    type_into("Edit2", "abc")
-    run("C")
-    assert copies_of(DECIPHERED) == NONE_LEFT, "after its result was replaced, the deciphered plaintext is left"
+    listener = None
+    if pattern is typed_as_a_listener_hears:
+        # Started before the program, which asks the bus for its listeners as it starts.
+        desktop.start_accessibility_bus()
+        listener = TextChanges()
+    session = Session(desktop, readable)
+    session.listener = listener
+    plaintext = pattern(session)
+    found = session.runs_of(plaintext)
+    longest = max(found.values())
+    print(f"{pattern.__name__}: {found}")
+    assert longest <= LONGEST_LEFT, f"a run of {longest} characters of the plaintext is left: {found}"
