@@ -49,11 +49,11 @@ class CodePageValidator : public QValidator {
 // insertion, hears nothing of it: a key's text that it would insert, an input
 // method's or a dead key's composed character and a paste (keys, middle button,
 // context menu) are looked at before the box takes them, and a drop is not taken;
-// every other key, such as Backspace or Ctrl+Z, is the line edit's as it is. A refusal emits inputRejected,
-// as the validator's does, and rings the desktop's bell once. A text set whole, as
-// the accessibility bus sets it, passes by all of these; the box puts back the last
-// text that held to the code page once that change has been announced, so that a
-// listener hears the text go and come back in that order.
+// every other key, such as Backspace or Ctrl+Z, is the line edit's as it is. A
+// refusal emits inputRejected, as the validator's does, and rings the desktop's bell
+// once. A text set whole, as the accessibility bus sets it, passes by all of these;
+// the box puts back the last text that held to the code page once that change has
+// been announced, so that a listener hears the text go and come back in that order.
 //
 // What the box holds goes nowhere the user did not send it: the keys that delete a
 // line (Ctrl+U, Ctrl+K on X11) delete it without copying it to the clipboard, and a
