@@ -223,6 +223,9 @@ class Desktop:
         display = self._read_line(process, read_end)
         self.export(DISPLAY=f":{display}", QT_QPA_PLATFORM="xcb")
         self.platform = "x11"
+        # No key repeats itself: on a loaded machine a key's release may come late
+        # enough for the server to repeat it, and a test types what it says.
+        subprocess.run([need("xset", "x11-xserver-utils"), "r", "off"], check=True, env=self.env)
 
     def give_kde_scheme(self, kdeglobals):
         """A colour scheme, given to Qt as a KDE desktop gives it: a kdeglobals in the home."""
@@ -249,7 +252,9 @@ class Desktop:
         weston = need("weston", "weston")
         socket = f"zentravo-{os.getpid()}"
         config = self.folder / "weston.ini"
-        config.write_text("[input-method]\npath=\n[shell]\npanel-position=none\n")
+        # Nor does a key repeat on Wayland, where the program repeats it as Weston tells
+        # it: a minute's delay before the first repeat.
+        config.write_text("[input-method]\npath=\n[shell]\npanel-position=none\n[keyboard]\nrepeat-delay=60000\n")
         process = self.spawn("weston", [weston, "--backend=x11-backend.so", "--use-pixman", f"--socket={socket}",
                                         "--idle-time=0", f"--config={config}", "--width=1024", "--height=768"])
         path = Path(self.env["XDG_RUNTIME_DIR"]) / socket
