@@ -76,19 +76,38 @@ def typed(session):
     return TYPED
 
 
-def select_all_and_retype(session):
+def edited(session, keys, retyped=False, clipboard_kept_by=None):
+    """The plaintext typed into the input box, edited by `keys` (which, where they are
+    `clipboard_kept_by`, must leave the clipboard as it was), typed again where
+    `retyped`, and run."""
     session.type_into("Edit2", TYPED)
-    session.window.key("ctrl+a")
-    session.window.type(TYPED)
+    session.window.key(*keys)
+    if clipboard_kept_by:
+        assert session.pasted("clipboard") == "", f"{clipboard_kept_by} left the line on the clipboard"
+    if retyped:
+        session.window.type(TYPED)
     session.run("C")
     return TYPED
+
+
+def select_all_and_retype(session):
+    return edited(session, ["ctrl+a"], retyped=True)
 
 
 def shift_home(session):
-    session.type_into("Edit2", TYPED)
-    session.window.key("shift+Home", "End")
-    session.run("C")
-    return TYPED
+    return edited(session, ["shift+Home", "End"])
+
+
+def ctrl_u(session):
+    return edited(session, ["ctrl+u"], retyped=True, clipboard_kept_by="Ctrl+U")
+
+
+def ctrl_k(session):
+    return edited(session, ["Home", "ctrl+k"], retyped=True, clipboard_kept_by="Ctrl+K")
+
+
+def undo_and_redo(session):
+    return edited(session, ["ctrl+z", "ctrl+shift+z"])
 
 
 def triple_click(session):
@@ -99,31 +118,6 @@ def triple_click(session):
         "the selected input was not offered to another client"
     session.run("C")
     assert session.pasted("primary") == "", "the emptied input box still offers its selection to another client"
-    return TYPED
-
-
-def ctrl_u(session):
-    session.type_into("Edit2", TYPED)
-    session.window.key("ctrl+u")
-    assert session.pasted("clipboard") == "", "Ctrl+U left the line on the clipboard"
-    session.window.type(TYPED)
-    session.run("C")
-    return TYPED
-
-
-def ctrl_k(session):
-    session.type_into("Edit2", TYPED)
-    session.window.key("Home", "ctrl+k")
-    assert session.pasted("clipboard") == "", "Ctrl+K left the line on the clipboard"
-    session.window.type(TYPED)
-    session.run("C")
-    return TYPED
-
-
-def undo_and_redo(session):
-    session.type_into("Edit2", TYPED)
-    session.window.key("ctrl+z", "ctrl+shift+z")
-    session.run("C")
     return TYPED
 
 
